@@ -1,0 +1,447 @@
+// SPDX-License-Identifier: MIT
+#include "Form1.h"
+
+#include "ClickButton.h"
+#include "DllSelfRegister.h"
+#include "Failure.h"
+#include "FailureApplication.h"
+#include "Form1Design.h"
+#include "GameRules.h"
+#include "HelpEngine.h"
+#include "IntervalTimer.h"
+#include "RecordRules.h"
+#include "SettingsKeys.h"
+#include "SettingsStore.h"
+#include "Twips.h"
+#include "frmOption.h"
+
+#if __has_include("ControlSite.h")
+#include "ControlSite.h"
+#define ZNDR_HAS_COMPONENTS 1
+#endif
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFile>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+
+#include <cstdio>
+#include <limits>
+#include <optional>
+#include <unistd.h>
+
+#ifndef ZNDR_HAS_COMPONENTS
+// Without the component layer the control can never be created.
+class ControlSite
+{
+};
+#endif
+
+namespace {
+constexpr int MessageBoxYes = 6;
+constexpr int MessageBoxNo = 7;
+
+QFont designFont(const Form1Design::Font &font, const QFont &fallback)
+{
+    if (font.points <= 0)
+        return fallback;
+    QFont result(Form1Design::FontFace);
+    result.setPointSizeF(font.points);
+    result.setWeight(font.bold ? QFont::Bold : QFont::Normal);
+    result.setItalic(font.italic);
+    return result;
+}
+
+void applyColours(QWidget *widget, const Form1Design::Control &design, QPalette::ColorRole textRole,
+                  QPalette::ColorRole backRole)
+{
+    QPalette palette = widget->palette();
+    if (design.textColour != Form1Design::NoColour)
+        palette.setColor(textRole, QColor::fromRgb(design.textColour));
+    if (design.backColour != Form1Design::NoColour) {
+        palette.setColor(backRole, QColor::fromRgb(design.backColour));
+        widget->setAutoFillBackground(true);
+    }
+    widget->setPalette(palette);
+}
+}
+
+Form1::Form1()
+    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                               | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    , endProgram([] {
+        // Ends at once: no further handler of any window runs.
+        std::fflush(nullptr);
+        ::_exit(0);
+    })
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(Form1Design::Caption);
+    buildControls();
+    buildMenu();
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    createVersionControl();
+}
+
+Form1::~Form1() = default;
+
+void Form1::buildControls()
+{
+    m_client = new QWidget(this);
+    m_client->setObjectName(QStringLiteral("client"));
+    m_client->setFixedSize(Twips::size(Form1Design::ClientWidth, Form1Design::ClientHeight));
+    setCentralWidget(m_client);
+
+    Timer1 = new IntervalTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer2 = new IntervalTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    connect(Timer1, &IntervalTimer::Timer, this, [this] { dispatchHandler([this] { Timer1_Timer(); }); });
+    connect(Timer2, &IntervalTimer::Timer, this, [this] { dispatchHandler([this] { Timer2_Timer(); }); });
+
+    QList<QWidget *> frontToBack;
+    for (const Form1Design::Control &design : Form1Design::Controls) {
+        const QString name = QString::fromLatin1(design.name);
+        const QRect geometry = Twips::rect(design.left, design.top, design.width, design.height);
+        QWidget *widget = nullptr;
+        switch (design.kind) {
+        case Form1Design::Kind::VersionControl:
+        case Form1Design::Kind::Timer:
+            continue; // invisible while the program runs
+        case Form1Design::Kind::TextBox: {
+            auto *box = new QLineEdit(QString::fromUtf8(design.caption), m_client);
+            box->setFrame(false);
+            box->setReadOnly(true);
+            box->setTextMargins(0, 0, 0, 0);
+            box->setCursorPosition(0);
+            applyColours(box, design, QPalette::Text, QPalette::Base);
+            Text1 = box;
+            widget = box;
+            break;
+        }
+        case Form1Design::Kind::CommandButton:
+            Command1 = new ClickButton(m_client);
+            Command1->setText(QString::fromUtf8(design.caption));
+            widget = Command1;
+            break;
+        case Form1Design::Kind::Label: {
+            auto *label = new QLabel(QString::fromUtf8(design.caption), m_client);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            label->setWordWrap(!design.autoSize);
+            applyColours(label, design, QPalette::WindowText, QPalette::Window);
+            widget = label;
+            break;
+        }
+        case Form1Design::Kind::DigitSlot: {
+            auto *slot = new QLabel(m_client);
+            slot->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            widget = slot;
+            break;
+        }
+        }
+        widget->setObjectName(name);
+        widget->setFont(designFont(design.font, widget->font()));
+        widget->setGeometry(geometry);
+        if (design.autoSize)
+            widget->adjustSize();
+        frontToBack.append(widget);
+    }
+    // Raising from the back leaves the first control in front.
+    for (auto it = frontToBack.crbegin(); it != frontToBack.crend(); ++it)
+        (*it)->raise();
+
+    auto label = [this](const char *name) { return m_client->findChild<QLabel *>(QString::fromLatin1(name)); };
+    RnkName = label("RnkName");
+    R1 = label("R1"), R2 = label("R2"), R3 = label("R3");
+    C1 = label("C1"), C2 = label("C2"), C3 = label("C3");
+    T1 = label("T1"), T2 = label("T2");
+    Label1 = label("Label1"), Label2 = label("Label2"), Label3 = label("Label3"), Label4 = label("Label4");
+    Label5 = label("Label5"), Label7 = label("Label7"), Label8 = label("Label8"), Label9 = label("Label9");
+
+    connect(Command1, &ClickButton::MouseUp, this, [this](short button, short shift, int x, int y) {
+        dispatchHandler([=] { Command1_MouseUp(button, shift, x, y); });
+    });
+}
+
+void Form1::buildMenu()
+{
+    QMenu *current = nullptr;
+    for (const Form1Design::MenuItem &item : Form1Design::Menu) {
+        const QString name = QString::fromLatin1(item.name);
+        const QString caption = QString::fromUtf8(item.caption);
+        if (item.level == 0) {
+            current = menuBar()->addMenu(caption);
+            current->setObjectName(name);
+            current->menuAction()->setObjectName(name);
+            continue;
+        }
+        QAction *action = caption.isEmpty() ? current->addSeparator() : current->addAction(caption);
+        action->setObjectName(name);
+    }
+    mnuGame = menuBar()->findChild<QMenu *>(QStringLiteral("mnuGame"));
+    mnuOption = menuBar()->findChild<QMenu *>(QStringLiteral("mnuOption"));
+    mnuHlp = menuBar()->findChild<QMenu *>(QStringLiteral("mnuHlp"));
+    auto action = [this](const char *name) { return findChild<QAction *>(QString::fromLatin1(name)); };
+    mnuGameStart = action("mnuGameStart");
+    mnuGameStop = action("mnuGameStop");
+    mnuEnd = action("mnuEnd");
+    mnuSetting = action("mnuSetting");
+    mnuHelp = action("mnuHelp");
+    mnuVersion = action("mnuVersion");
+
+    const std::pair<QAction *, void (Form1::*)()> handlers[] = {
+        {mnuGameStart, &Form1::mnuGameStart_Click}, {mnuGameStop, &Form1::mnuGameStop_Click},
+        {mnuEnd, &Form1::mnuEnd_Click},             {mnuSetting, &Form1::mnuSetting_Click},
+        {mnuHelp, &Form1::mnuHelp_Click},           {mnuVersion, &Form1::mnuVersion_Click},
+    };
+    for (const auto &[item, handler] : handlers) {
+        connect(item, &QAction::triggered, this, [this, handler = handler] {
+            dispatchHandler([this, handler] { (this->*handler)(); });
+        });
+    }
+}
+
+void Form1::createVersionControl()
+{
+#ifdef ZNDR_HAS_COMPONENTS
+    try {
+        Vers = std::make_unique<ControlSite>(Form1Design::VersionControlClass);
+    } catch (const Failure &failure) {
+        m_versFailure = failure.message();
+    }
+#else
+    m_versFailure = QStringLiteral("バージョン情報コントロール %1 を作成できません。").arg(Form1Design::VersionControlClass);
+#endif
+}
+
+QString Form1::programFolderPath(const QString &fileName) const
+{
+    // Joined as they are: a program in the root folder gives two separators in a row.
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + fileName;
+}
+
+void Form1::Form_Load()
+{
+    try {
+        Command1->setEnabled(false);
+        mnuGameStop->setEnabled(false);
+        m_digits.ShowDigit(C1, 0);
+        m_digits.ShowDigit(C2, 0);
+        m_digits.ShowDigit(C3, 0);
+        m_digits.ShowDigit(T1, 1);
+        m_digits.ShowDigit(T2, 0);
+        DLLSelfRegister(QFile::encodeName(programFolderPath(Form1Design::ControlLibraryFile)));
+        AppName = SettingsKeys::AppName;
+        SectionName = SettingsKeys::SectionName;
+        const QString record = SettingsStore::GetSetting(AppName, SectionName, SettingsKeys::BestRecord);
+        const QString holder = SettingsStore::GetSetting(AppName, SectionName, SettingsKeys::BestRecordHolder);
+        Label7->setVisible(false);
+        RnkName->setText(holder);
+        m_digits.ShowDigits3(R1, R2, R3, record);
+    } catch (...) {
+        // Start-up ends quietly; the window shows what the steps so far set up.
+    }
+}
+
+void Form1::closeEvent(QCloseEvent *event)
+{
+    short cancel = 0;
+    dispatchHandler([&] { Form_Unload(cancel); });
+    // The ordinary close path never closes the window.
+    event->ignore();
+}
+
+void Form1::Form_Unload(short &Cancel)
+{
+    QMessageBox box(QMessageBox::Information, Form1Design::ExitTitle, Form1Design::ExitPrompt,
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setObjectName(QStringLiteral("exitQuestion"));
+    box.setDefaultButton(QMessageBox::Yes);
+    const int answer = box.exec() == QMessageBox::Yes ? MessageBoxYes : MessageBoxNo;
+    Cancel = -1;
+    if (answer == MessageBoxYes) {
+        Timer1->setInterval(0);
+        Timer2->setInterval(0);
+        endProgram();
+    }
+}
+
+void Form1::mnuEnd_Click()
+{
+    close();
+}
+
+void Form1::mnuHelp_Click()
+{
+    WinHelpA(this, QFile::encodeName(programFolderPath(Form1Design::HelpFile)), HelpCommand::Tab, 0);
+}
+
+void Form1::mnuSetting_Click()
+{
+    frmOption form;
+    form.Form_Load();
+    form.setWindowModality(Qt::ApplicationModal);
+    form.exec();
+}
+
+void Form1::mnuVersion_Click()
+{
+    if (!Vers)
+        throw Failure(m_versFailure);
+#ifdef ZNDR_HAS_COMPONENTS
+    Vers->invoke(Form1Design::VersionMember,
+                 {Form1Design::VersionTitle, Form1Design::VersionText,
+                  QVariant::fromValue<qint16>(Form1Design::VersionModal)});
+#endif
+}
+
+void Form1::mnuGameStart_Click()
+{
+    m_digits.ShowDigit(C1, 0);
+    m_digits.ShowDigit(C2, 0);
+    m_digits.ShowDigit(C3, 0);
+    Timer2->setInterval(Form1Design::OneSecond);
+    mnuGameStop->setEnabled(true);
+    mnuGameStart->setEnabled(false);
+}
+
+void Form1::Timer2_Timer()
+{
+    StartTicks.addOne();
+    if (StartTicks.equals(1)) {
+        Label7->setVisible(true);
+        Label7->setText(Form1Design::CountdownText3);
+    } else if (StartTicks.equals(2)) {
+        Label7->setText(Form1Design::CountdownText2);
+    } else if (StartTicks.equals(3)) {
+        Label7->setText(Form1Design::CountdownText1);
+        mnuOption->menuAction()->setEnabled(false);
+    } else if (StartTicks.equals(4)) {
+        Label7->setText(QString());
+        Command1->setEnabled(true);
+        Timer1->setInterval(Form1Design::OneSecond);
+        StartTicks.reset();
+        Timer2->setInterval(0);
+    }
+}
+
+void Form1::Timer1_Timer()
+{
+    GameSeconds.addOne();
+    for (int second = 1; second <= 9; ++second) {
+        if (GameSeconds.equals(second)) {
+            if (second == 1)
+                m_digits.ShowDigit(T1, 0);
+            m_digits.ShowDigit(T2, 10 - second);
+            return;
+        }
+    }
+    if (!GameSeconds.equals(10))
+        return;
+
+    m_digits.ShowDigit(T1, 0);
+    m_digits.ShowDigit(T2, 0);
+    Command1->setEnabled(false);
+    ShowPassword();
+    CheckRecord();
+    GameSeconds.reset();
+    m_digits.ShowDigit(T1, 1);
+    m_digits.ShowDigit(T2, 0);
+    mnuGameStop->setEnabled(false);
+    mnuGameStart->setEnabled(true);
+    mnuOption->menuAction()->setEnabled(true);
+    Timer1->setInterval(0);
+}
+
+void Form1::ShowPassword()
+{
+    QString text;
+    try {
+        text = GameRules::octalText(ClickCount);
+    } catch (...) {
+    }
+    try {
+        Text1->setText(text);
+    } catch (...) {
+    }
+}
+
+void Form1::CheckRecord()
+{
+    // Every step has its own trap: a failing step is skipped and the next one runs.
+    auto step = [](auto &&action) {
+        try {
+            action();
+        } catch (...) {
+        }
+    };
+
+    QString record;
+    step([&] { record = SettingsStore::GetSetting(AppName, SectionName, SettingsKeys::BestRecord); });
+    bool newRecord = false;
+    step([&] { newRecord = RecordRules::isNewRecord(ClickCount.text(), record); });
+    if (newRecord) {
+        QString name;
+        step([&] {
+            QInputDialog prompt(this);
+            prompt.setObjectName(QStringLiteral("recordPrompt"));
+            prompt.setWindowTitle(Form1Design::RecordTitle);
+            prompt.setLabelText(Form1Design::RecordPrompt);
+            prompt.setTextValue(QString());
+            // The player's name has no length limit of ours.
+            if (auto *entry = prompt.findChild<QLineEdit *>())
+                entry->setMaxLength(std::numeric_limits<int>::max());
+            if (prompt.exec() == QDialog::Accepted)
+                name = prompt.textValue();
+        });
+        step([&] { SettingsStore::SaveSetting(AppName, SectionName, SettingsKeys::BestRecordHolder, name); });
+        step([&] { SettingsStore::SaveSetting(AppName, SectionName, SettingsKeys::BestRecord, ClickCount.text()); });
+        std::optional<QString> storedRecord;
+        std::optional<QString> storedHolder;
+        step([&] { storedRecord = SettingsStore::GetSetting(AppName, SectionName, SettingsKeys::BestRecord); });
+        step([&] { storedHolder = SettingsStore::GetSetting(AppName, SectionName, SettingsKeys::BestRecordHolder); });
+        if (storedHolder)
+            step([&] { RnkName->setText(*storedHolder); });
+        if (storedRecord)
+            step([&] { m_digits.ShowDigits3(R1, R2, R3, *storedRecord, DigitDisplay::OnError::ResumeNext); });
+    }
+    ClickCount.reset();
+}
+
+void Form1::Command1_MouseUp(short Button, short Shift, int X, int Y)
+{
+    Q_UNUSED(Shift)
+    Q_UNUSED(X)
+    Q_UNUSED(Y)
+    const QString mouseSet = SettingsStore::GetSetting(AppName, SectionName, SettingsKeys::MouseSet);
+    if (Button != GameRules::countingButton(mouseSet))
+        return;
+    ClickCount.addOne();
+    m_digits.ShowDigits3(C1, C2, C3, ClickCount.text());
+}
+
+void Form1::mnuGameStop_Click()
+{
+    ClickCount.reset();
+    GameSeconds.reset();
+    StartTicks.reset();
+    Timer1->setInterval(0);
+    Timer2->setInterval(0);
+    m_digits.ShowDigit(T1, 1);
+    m_digits.ShowDigit(T2, 0);
+    m_digits.ShowDigit(C1, 0);
+    m_digits.ShowDigit(C2, 0);
+    m_digits.ShowDigit(C3, 0);
+    mnuGameStart->setEnabled(true);
+    mnuGameStop->setEnabled(false);
+    mnuOption->menuAction()->setEnabled(true);
+    Label7->setVisible(false);
+    Label7->setText(QString());
+    Command1->setEnabled(false);
+}

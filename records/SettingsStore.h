@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: MIT
+// The per-user settings store: one INI file per application, one group per section.
+#pragma once
+
+#include <QString>
+
+class SettingsStore
+{
+public:
+    // The stored text, or the empty text when nothing is stored. Throws Failure when the file cannot be read.
+    static QString GetSetting(const QString &appName, const QString &section, const QString &key);
+    // Stores the text and syncs at once. Throws Failure when it cannot be stored.
+    static void SaveSetting(const QString &appName, const QString &section, const QString &key,
+                            const QString &value);
+
+    // $XDG_CONFIG_HOME/<appName>.ini, or ~/.config/<appName>.ini.
+    static QString filePath(const QString &appName);
+    // True when rewriting the file would drop some of what it holds.
+    static bool holdsUnreadableContent(const QByteArray &content);
+};

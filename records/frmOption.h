@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+// The options window: which mouse button counts on the big button.
+#pragma once
+
+#include <QDialog>
+
+class QPushButton;
+class QRadioButton;
+
+class frmOption : public QDialog
+{
+    Q_OBJECT
+
+public:
+    frmOption();
+
+    // Handlers, public so that tests can drive them.
+    void Form_Load();
+    void Command1_Click();
+    void Command2_Click();
+
+    QRadioButton *Option1 = nullptr;
+    QRadioButton *Option2 = nullptr;
+    QPushButton *Command1 = nullptr;
+    QPushButton *Command2 = nullptr;
+
+private:
+    QString AppName;
+    QString SectionName;
+};
