@@ -1,0 +1,579 @@
+// SPDX-License-Identifier: MIT
+// The main window's handlers: start-up, the phases of a game, counting, the record and leaving.
+#include "ClickButton.h"
+#include "Failure.h"
+#include "Form1.h"
+#include "Form1Design.h"
+#include "IntervalTimer.h"
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSettings>
+#include <QtTest>
+
+using Digits = QList<int>; // -1: the slot shows no picture
+Q_DECLARE_METATYPE(Digits)
+
+namespace {
+int shownDigit(const Form1 &form, const QLabel *slot)
+{
+    const QPixmap shown = slot->pixmap();
+    if (shown.isNull())
+        return -1;
+    for (int digit = 0; digit < 10; ++digit) {
+        if (shown.cacheKey() == form.digits().Img()[digit].cacheKey())
+            return digit;
+    }
+    return -2; // a picture that is not the strip's own
+}
+
+Digits shown(const Form1 &form, std::initializer_list<const QLabel *> slots_)
+{
+    Digits result;
+    for (const QLabel *slot : slots_)
+        result.append(shownDigit(form, slot));
+    return result;
+}
+
+Digits countDisplay(const Form1 &f) { return shown(f, {f.C1, f.C2, f.C3}); }
+Digits timeDisplay(const Form1 &f) { return shown(f, {f.T1, f.T2}); }
+Digits recordDisplay(const Form1 &f) { return shown(f, {f.R1, f.R2, f.R3}); }
+
+QString stored(const TempHome &home, const QString &key)
+{
+    QSettings settings(home.storePath(), QSettings::IniFormat);
+    settings.beginGroup(QStringLiteral("Zandor"));
+    return settings.value(key).toString();
+}
+
+// A window as the program makes it, with timers that tick only when a test says so.
+struct Game
+{
+    Game()
+    {
+        form.endProgram = [this] { ++ended; };
+        form.Timer1->blockSignals(true);
+        form.Timer2->blockSignals(true);
+        form.Form_Load();
+    }
+    void startAndPlay()
+    {
+        form.mnuGameStart_Click();
+        for (int tick = 0; tick < 4; ++tick)
+            form.Timer2_Timer();
+    }
+    void release(short button, int times = 1)
+    {
+        for (int i = 0; i < times; ++i)
+            form.Command1_MouseUp(button, 0, 10, 10);
+    }
+    void clockTicks(int ticks)
+    {
+        for (int i = 0; i < ticks; ++i)
+            form.Timer1_Timer();
+    }
+    Form1 form;
+    int ended = 0;
+};
+
+void answerPrompt(QWidget *modal, const QString &name, bool accept)
+{
+    auto *prompt = qobject_cast<QInputDialog *>(modal);
+    QVERIFY(prompt);
+    QCOMPARE(prompt->labelText(), Form1Design::RecordPrompt);
+    QCOMPARE(prompt->textValue(), QString());
+    if (accept) {
+        prompt->setTextValue(name);
+        prompt->accept();
+    } else {
+        prompt->reject();
+    }
+}
+}
+
+class TestForm1 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void designMatchesTheTable();
+    void startupShowsTheStoredRecord_data();
+    void startupShowsTheStoredRecord();
+    void startupEndsQuietlyAtAFailingStep();
+    void digitSlotsShareTheStripPictures();
+    void countdownAndClockFollowThePhases();
+    void endOfGame_data();
+    void endOfGame();
+    void clockTicksDuringThePromptChangeNothingElse();
+    void onlyTheChosenButtonCounts_data();
+    void onlyTheChosenButtonCounts();
+    void optionChangeAppliesAtTheNextRelease();
+    void countDisplayCarries();
+    void stopAbandonsTheGame_data();
+    void stopAbandonsTheGame();
+    void realMouseReleasesReachTheCounter();
+    void exitAsksAndOnlyYesEnds_data();
+    void exitAsksAndOnlyYesEnds();
+    void versionItemWithoutControlReportsIt();
+};
+
+void TestForm1::designMatchesTheTable()
+{
+    TempHome home;
+    Game game;
+    Form1 &f = game.form;
+    f.adjustSize();
+    QCOMPARE(f.centralWidget()->size(), QSize(537, 232));
+    QCOMPARE(f.windowTitle(), QStringLiteral("Zandor"));
+    QVERIFY(!(f.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(f.windowFlags() & Qt::WindowMinimizeButtonHint);
+    QCOMPARE(f.minimumSize(), f.maximumSize());
+
+    QCOMPARE(f.Label1->geometry(), QRect(0, 0, 369, 81));
+    QCOMPARE(f.Label4->geometry(), QRect(368, 0, 169, 281));
+    QCOMPARE(f.Command1->geometry(), QRect(72, 128, 225, 41));
+    QCOMPARE(f.Text1->geometry(), QRect(376, 64, 153, 33));
+    QCOMPARE(f.C1->geometry(), QRect(80, 8, 36, 64));
+    QCOMPARE(f.R3->geometry(), QRect(488, 144, 36, 64));
+    QCOMPARE(f.Label4->palette().color(QPalette::Window), QColor(Qt::black));
+    QVERIFY(f.Label4->autoFillBackground());
+    QVERIFY(!f.Label9->autoFillBackground());
+    QCOMPARE(f.RnkName->palette().color(QPalette::WindowText), QColor(0xFF, 0x00, 0xFF));
+    QCOMPARE(f.Text1->palette().color(QPalette::Text), QColor(0xFF, 0xFF, 0x00));
+    QCOMPARE(f.Label9->font().pointSizeF(), 18.0);
+    QVERIFY(f.Label9->font().bold() && f.Label9->font().italic());
+    QCOMPARE(f.RnkName->font().pointSizeF(), 11.25);
+    QVERIFY(!f.RnkName->font().bold() && f.RnkName->font().italic());
+    QCOMPARE(f.Label9->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
+
+    // Front to back: the panel labels lie behind the texts drawn on them.
+    const QObjectList order = f.centralWidget()->children();
+    auto depth = [&](QWidget *w) { return order.indexOf(w); };
+    QVERIFY(depth(f.Label9) > depth(f.Label4));
+    QVERIFY(depth(f.Label4) > depth(f.C3));
+    QVERIFY(depth(f.Label2) > depth(f.Label1));
+    QVERIFY(depth(f.Text1) > depth(f.RnkName));
+
+    QCOMPARE(f.mnuGame->title(), QStringLiteral("ｹﾞｰﾑ(&G)"));
+    const QList<QAction *> gameItems = f.mnuGame->actions();
+    QCOMPARE(gameItems.size(), 4);
+    QCOMPARE(gameItems.at(0)->text(), QStringLiteral("ｹﾞｰﾑｽﾀｰﾄ(&G)"));
+    QCOMPARE(gameItems.at(1)->text(), QStringLiteral("中断(&S)"));
+    QVERIFY(gameItems.at(2)->isSeparator());
+    QCOMPARE(gameItems.at(3)->text(), QStringLiteral("終了(&E)"));
+    QCOMPARE(f.mnuOption->title(), QStringLiteral("ｵﾌﾟｼｮﾝ(&O)"));
+    QCOMPARE(f.mnuSetting->text(), QStringLiteral("設定(&S)"));
+    QCOMPARE(f.mnuHlp->title(), QStringLiteral("ﾍﾙﾌﾟ(&H)"));
+    QCOMPARE(f.mnuHelp->text(), QStringLiteral("ﾍﾙﾌﾟ(&H)"));
+    QCOMPARE(f.mnuVersion->text(), QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&V)"));
+    QVERIFY(f.mnuHlp->actions().at(1)->isSeparator());
+}
+
+void TestForm1::startupShowsTheStoredRecord_data()
+{
+    QTest::addColumn<QByteArray>("store");
+    QTest::addColumn<Digits>("record");
+    QTest::addColumn<QString>("holder");
+    QTest::newRow("nothing stored") << QByteArray() << Digits{-1, -1, -1} << QString();
+    QTest::newRow("one digit") << QByteArray("[Zandor]\nRec(1)=7\nRnk(1)=A\n") << Digits{0, 0, 7} << "A";
+    QTest::newRow("two digits") << QByteArray("[Zandor]\nRec(1)=42\nRnk(1)=B\n") << Digits{-1, 4, 2} << "B";
+    QTest::newRow("three digits") << QByteArray("[Zandor]\nRec(1)=305\nRnk(1)=C\n") << Digits{3, 0, 5} << "C";
+    QTest::newRow("stored 007") << QByteArray("[Zandor]\nRec(1)=007\n") << Digits{0, 0, 7} << QString();
+    QTest::newRow("four digits") << QByteArray("[Zandor]\nRec(1)=1000\nRnk(1)=D\n") << Digits{-1, -1, -1} << "D";
+    QTest::newRow("non-digit stops at its step") << QByteArray("[Zandor]\nRec(1)=3x5\nRnk(1)=E\n") << Digits{-1, -1, 5} << "E";
+}
+
+void TestForm1::startupShowsTheStoredRecord()
+{
+    QFETCH(QByteArray, store);
+    QFETCH(Digits, record);
+    QFETCH(QString, holder);
+    TempHome home;
+    if (!store.isEmpty())
+        home.writeStore(store);
+    Game game;
+    const Form1 &f = game.form;
+    QCOMPARE(recordDisplay(f), record);
+    QCOMPARE(f.RnkName->text(), holder);
+    QCOMPARE(countDisplay(f), (Digits{0, 0, 0}));
+    QCOMPARE(timeDisplay(f), (Digits{1, 0}));
+    QVERIFY(!f.Command1->isEnabled());
+    QVERIFY(!f.mnuGameStop->isEnabled());
+    QVERIFY(f.mnuGameStart->isEnabled());
+    QVERIFY(f.Label7->isHidden());
+    QCOMPARE(f.Timer1->interval(), 0);
+    QCOMPARE(f.Timer2->interval(), 0);
+    QVERIFY(f.ClickCount.isEmpty() && f.GameSeconds.isEmpty() && f.StartTicks.isEmpty());
+}
+
+void TestForm1::startupEndsQuietlyAtAFailingStep()
+{
+    TempHome home;
+    QVERIFY(QDir().mkpath(home.storePath())); // the store cannot be read
+    Game game;
+    const Form1 &f = game.form;
+    QCOMPARE(f.AppName, QStringLiteral("Velmora"));
+    QCOMPARE(f.RnkName->text(), QStringLiteral("Velmora"));
+    QVERIFY(!f.Label7->isHidden());
+    QCOMPARE(countDisplay(f), (Digits{0, 0, 0}));
+    QCOMPARE(recordDisplay(f), (Digits{-1, -1, -1}));
+}
+
+void TestForm1::digitSlotsShareTheStripPictures()
+{
+    TempHome home;
+    Game game;
+    const Form1 &f = game.form;
+    for (int digit = 0; digit < 10; ++digit) {
+        const QPixmap &picture = f.digits().Img()[digit];
+        QCOMPARE(picture.size(), QSize(36, 64));
+        f.digits().ShowDigit(f.R1, digit);
+        QCOMPARE(f.R1->pixmap().cacheKey(), picture.cacheKey());
+    }
+    QVERIFY_THROWS_EXCEPTION(Failure, f.digits().ShowDigit(f.R1, 10));
+    // The lit bar of a 1 is the strip's orange; an unlit bar is dark.
+    const QImage one = f.digits().Img()[1].toImage();
+    QCOMPARE(one.pixelColor(33, 19), QColor(0xFF, 0x8C, 0x08));
+    QCOMPARE(one.pixelColor(18, 7), QColor(Qt::black));
+}
+
+void TestForm1::countdownAndClockFollowThePhases()
+{
+    TempHome home;
+    Game game;
+    Form1 &f = game.form;
+    f.mnuGameStart_Click();
+    QCOMPARE(f.Timer2->interval(), 1000);
+    QVERIFY(f.Timer2->isRunning());
+    QVERIFY(f.mnuGameStop->isEnabled());
+    QVERIFY(!f.mnuGameStart->isEnabled());
+    QVERIFY(!f.Command1->isEnabled());
+    QVERIFY(f.ClickCount.isEmpty());
+
+    const QString texts[] = {Form1Design::CountdownText3, Form1Design::CountdownText2, Form1Design::CountdownText1};
+    const bool optionEnabled[] = {true, true, false};
+    for (int tick = 0; tick < 3; ++tick) {
+        f.Timer2_Timer();
+        QVERIFY(!f.Label7->isHidden());
+        QCOMPARE(f.Label7->text(), texts[tick]);
+        QCOMPARE(f.mnuOption->menuAction()->isEnabled(), optionEnabled[tick]);
+        QCOMPARE(timeDisplay(f), (Digits{1, 0}));
+    }
+    f.Timer2_Timer();
+    QCOMPARE(f.Label7->text(), QString());
+    QVERIFY(f.Command1->isEnabled());
+    QCOMPARE(f.Timer1->interval(), 1000);
+    QCOMPARE(f.Timer2->interval(), 0);
+    QVERIFY(f.StartTicks.equals(0));
+
+    for (int second = 1; second <= 9; ++second) {
+        f.Timer1_Timer();
+        QCOMPARE(timeDisplay(f), (Digits{0, 10 - second}));
+        QVERIFY(f.Command1->isEnabled());
+    }
+    f.Timer1_Timer();
+    QVERIFY(!f.Command1->isEnabled());
+    QCOMPARE(timeDisplay(f), (Digits{1, 0}));
+    QCOMPARE(f.Timer1->interval(), 0);
+    QVERIFY(!f.Timer1->isRunning());
+    QVERIFY(f.mnuGameStart->isEnabled());
+    QVERIFY(!f.mnuGameStop->isEnabled());
+    QVERIFY(f.mnuOption->menuAction()->isEnabled());
+    QVERIFY(f.GameSeconds.equals(0));
+}
+
+void TestForm1::endOfGame_data()
+{
+    QTest::addColumn<QByteArray>("store");
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<bool>("prompted");
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<QString>("holder");
+    QTest::addColumn<Digits>("recordShown");
+    QTest::addColumn<Digits>("countShown");
+    const QByteArray none;
+    const QByteArray twelve("[Zandor]\nRec(1)=12\nRnk(1)=Old\n");
+    const QByteArray junk("[Zandor]\nRec(1)=57abc\nRnk(1)=Old\n");
+    const QString spaced = QStringLiteral("  山田 ﾀﾛｳ \"x\" ");
+    QTest::newRow("first game") << none << 5 << true << true << "Alice" << "5" << "5" << "Alice" << Digits{0, 0, 5} << Digits{0, 0, 5};
+    QTest::newRow("no click") << none << 0 << false << true << "" << "0" << "" << "" << Digits{-1, -1, -1} << Digits{0, 0, 0};
+    QTest::newRow("equal is no record") << twelve << 12 << false << true << "New" << "14" << "12" << "Old" << Digits{-1, 1, 2} << Digits{0, 1, 2};
+    QTest::newRow("fewer is no record") << twelve << 11 << false << true << "New" << "13" << "12" << "Old" << Digits{-1, 1, 2} << Digits{0, 1, 1};
+    QTest::newRow("beats junk-tailed record") << junk << 58 << true << true << "New" << "72" << "58" << "New" << Digits{-1, 5, 8} << Digits{0, 5, 8};
+    QTest::newRow("cancel stores an empty name") << none << 8 << true << false << "ignored" << "10" << "8" << "" << Digits{0, 0, 8} << Digits{0, 0, 8};
+    QTest::newRow("name kept exactly") << none << 3 << true << true << spaced << "3" << "3" << spaced << Digits{0, 0, 3} << Digits{0, 0, 3};
+    QTest::newRow("four-digit record") << none << 1000 << true << true << "Fast" << "1750" << "1000" << "Fast" << Digits{-1, -1, -1} << Digits{9, 9, 9};
+}
+
+void TestForm1::endOfGame()
+{
+    QFETCH(QByteArray, store);
+    QFETCH(int, clicks);
+    QFETCH(bool, prompted);
+    QFETCH(bool, accept);
+    QFETCH(QString, name);
+    QFETCH(QString, password);
+    QFETCH(QString, record);
+    QFETCH(QString, holder);
+    QFETCH(Digits, recordShown);
+    QFETCH(Digits, countShown);
+
+    TempHome home;
+    if (!store.isEmpty())
+        home.writeStore(store);
+    Game game;
+    Form1 &f = game.form;
+    game.startAndPlay();
+    game.release(1, clicks);
+    game.clockTicks(9);
+    ModalAnswerer answerer([&](QWidget *modal) { answerPrompt(modal, name, accept); });
+    game.clockTicks(1);
+
+    QCOMPARE(f.Text1->text(), password);
+    QCOMPARE(stored(home, QStringLiteral("Rec(1)")), record);
+    QCOMPARE(stored(home, QStringLiteral("Rnk(1)")), holder);
+    QCOMPARE(f.RnkName->text(), holder);
+    QCOMPARE(recordDisplay(f), recordShown);
+    QCOMPARE(countDisplay(f), countShown);
+    QVERIFY(f.ClickCount.equals(0));
+    QCOMPARE(answerer.answered(), prompted ? 1 : 0);
+    if (prompted)
+        QCOMPARE(answerer.titles().first(), QStringLiteral("Congrations is Ranking Add"));
+}
+
+void TestForm1::clockTicksDuringThePromptChangeNothingElse()
+{
+    TempHome home;
+    Game game;
+    Form1 &f = game.form;
+    game.startAndPlay();
+    game.release(1, 2);
+    game.clockTicks(9);
+    ModalAnswerer answerer([&](QWidget *modal) {
+        f.Timer1_Timer();
+        f.Timer1_Timer();
+        QVERIFY(f.GameSeconds.equals(12));
+        QCOMPARE(timeDisplay(f), (Digits{0, 0}));
+        QVERIFY(f.Timer1->isRunning());
+        answerPrompt(modal, QStringLiteral("X"), true);
+    });
+    game.clockTicks(1);
+    QCOMPARE(answerer.answered(), 1);
+    QVERIFY(f.GameSeconds.equals(0));
+    QCOMPARE(timeDisplay(f), (Digits{1, 0}));
+    QVERIFY(!f.Timer1->isRunning());
+}
+
+void TestForm1::onlyTheChosenButtonCounts_data()
+{
+    QTest::addColumn<QByteArray>("store");
+    QTest::addColumn<int>("expected"); // after 3 left, 5 right and 7 middle releases
+    QTest::newRow("absent") << QByteArray() << 3;
+    QTest::newRow("Left") << QByteArray("[Zandor]\nMouseSet=Left\n") << 3;
+    QTest::newRow("Right") << QByteArray("[Zandor]\nMouseSet=Right\n") << 5;
+    QTest::newRow("right") << QByteArray("[Zandor]\nMouseSet=right\n") << 3;
+    QTest::newRow("LEFT") << QByteArray("[Zandor]\nMouseSet=LEFT\n") << 3;
+    QTest::newRow("other") << QByteArray("[Zandor]\nMouseSet=Middle\n") << 3;
+}
+
+void TestForm1::onlyTheChosenButtonCounts()
+{
+    QFETCH(QByteArray, store);
+    QFETCH(int, expected);
+    TempHome home;
+    if (!store.isEmpty())
+        home.writeStore(store);
+    Game game;
+    game.startAndPlay();
+    game.release(1, 3);
+    game.release(2, 5);
+    game.release(4, 7);
+    QVERIFY(game.form.ClickCount.equals(expected));
+    QCOMPARE(countDisplay(game.form), (Digits{0, 0, expected}));
+}
+
+void TestForm1::optionChangeAppliesAtTheNextRelease()
+{
+    TempHome home;
+    Game game;
+    game.startAndPlay();
+    game.release(1);
+    game.release(2);
+    QVERIFY(game.form.ClickCount.equals(1));
+    QTest::qWait(20);
+    home.writeStore("[Zandor]\nMouseSet=Right\n");
+    game.release(1);
+    game.release(2);
+    QVERIFY(game.form.ClickCount.equals(2));
+}
+
+void TestForm1::countDisplayCarries()
+{
+    TempHome home;
+    Game game;
+    const Form1 &f = game.form;
+    game.startAndPlay();
+    game.release(1, 9);
+    QCOMPARE(countDisplay(f), (Digits{0, 0, 9}));
+    game.release(1);
+    QCOMPARE(countDisplay(f), (Digits{0, 1, 0}));
+    game.release(1, 89);
+    QCOMPARE(countDisplay(f), (Digits{0, 9, 9}));
+    game.release(1);
+    QCOMPARE(countDisplay(f), (Digits{1, 0, 0}));
+    game.release(1, 899);
+    QCOMPARE(countDisplay(f), (Digits{9, 9, 9}));
+    game.release(1, 5);
+    QVERIFY(f.ClickCount.equals(1004));
+    QCOMPARE(countDisplay(f), (Digits{9, 9, 9}));
+}
+
+void TestForm1::stopAbandonsTheGame_data()
+{
+    QTest::addColumn<int>("countdownTicks");
+    QTest::addColumn<int>("clockTicks");
+    QTest::newRow("during the countdown") << 2 << 0;
+    QTest::newRow("during play") << 4 << 5;
+}
+
+void TestForm1::stopAbandonsTheGame()
+{
+    QFETCH(int, countdownTicks);
+    QFETCH(int, clockTicks);
+    TempHome home;
+    Game game;
+    Form1 &f = game.form;
+    f.Text1->setText(QStringLiteral("17"));
+    f.mnuGameStart_Click();
+    for (int i = 0; i < countdownTicks; ++i)
+        f.Timer2_Timer();
+    game.release(1, 4);
+    game.clockTicks(clockTicks);
+
+    f.mnuGameStop_Click();
+    QVERIFY(f.ClickCount.equals(0) && f.GameSeconds.equals(0) && f.StartTicks.equals(0));
+    QVERIFY(!f.Timer1->isRunning() && !f.Timer2->isRunning());
+    QCOMPARE(timeDisplay(f), (Digits{1, 0}));
+    QCOMPARE(countDisplay(f), (Digits{0, 0, 0}));
+    QVERIFY(f.mnuGameStart->isEnabled() && !f.mnuGameStop->isEnabled());
+    QVERIFY(f.mnuOption->menuAction()->isEnabled());
+    QVERIFY(f.Label7->isHidden());
+    QCOMPARE(f.Label7->text(), QString());
+    QVERIFY(!f.Command1->isEnabled());
+    QCOMPARE(f.Text1->text(), QStringLiteral("17"));
+    QVERIFY(!QFile::exists(home.storePath()));
+
+    // The next countdown starts from its first text again.
+    f.mnuGameStart_Click();
+    f.Timer2_Timer();
+    QCOMPARE(f.Label7->text(), Form1Design::CountdownText3);
+}
+
+void TestForm1::realMouseReleasesReachTheCounter()
+{
+    TempHome home;
+    home.writeStore("[Zandor]\nMouseSet=Right\n");
+    Game game;
+    Form1 &f = game.form;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    const QPoint centre = f.Command1->rect().center();
+
+    QTest::mouseClick(f.Command1, Qt::RightButton, Qt::NoModifier, centre);
+    QVERIFY(f.ClickCount.isEmpty()); // disabled: nothing counts
+
+    game.startAndPlay();
+    QTest::mouseClick(f.Command1, Qt::RightButton, Qt::NoModifier, centre);
+    QTest::mouseClick(f.Command1, Qt::RightButton, Qt::ShiftModifier | Qt::ControlModifier, QPoint(2, 2));
+    QTest::mouseClick(f.Command1, Qt::LeftButton, Qt::NoModifier, centre);
+    QTest::mouseClick(f.Command1, Qt::MiddleButton, Qt::NoModifier, centre);
+    QVERIFY(f.ClickCount.equals(2));
+
+    // A quick second press arrives as a double click; both releases count.
+    QTest::mousePress(f.Command1, Qt::RightButton, Qt::NoModifier, centre);
+    QTest::mouseRelease(f.Command1, Qt::RightButton, Qt::NoModifier, centre);
+    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, QPointF(centre), f.Command1->mapToGlobal(QPointF(centre)),
+                            Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(f.Command1, &doubleClick);
+    QTest::mouseRelease(f.Command1, Qt::RightButton, Qt::NoModifier, centre);
+    QVERIFY(f.ClickCount.equals(4));
+    const qint64 afterMouse = f.ClickCount.value();
+
+    f.Command1->setFocus();
+    QTest::keyClick(f.Command1, Qt::Key_Space);
+    QTest::keyClick(f.Command1, Qt::Key_Return);
+    QCOMPARE(f.ClickCount.value(), afterMouse);
+    f.hide();
+}
+
+void TestForm1::exitAsksAndOnlyYesEnds_data()
+{
+    QTest::addColumn<bool>("viaItem");
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("close, No") << false << false;
+    QTest::newRow("close, Yes") << false << true;
+    QTest::newRow("exit item, No") << true << false;
+    QTest::newRow("exit item, Yes") << true << true;
+}
+
+void TestForm1::exitAsksAndOnlyYesEnds()
+{
+    QFETCH(bool, viaItem);
+    QFETCH(bool, yes);
+    TempHome home;
+    Game game;
+    Form1 &f = game.form;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    game.startAndPlay();
+    game.release(1, 3);
+
+    ModalAnswerer answerer([&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY(box);
+        QCOMPARE(box->text(), QStringLiteral("終了してよろしいですか？"));
+        QCOMPARE(box->icon(), QMessageBox::Information);
+        QCOMPARE(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
+        box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+    });
+    if (viaItem)
+        f.mnuEnd->trigger();
+    else
+        f.close();
+
+    QCOMPARE(answerer.answered(), 1);
+    QCOMPARE(answerer.titles().first(), QStringLiteral("Exit OK?"));
+    QVERIFY(f.isVisible());
+    QCOMPARE(game.ended, yes ? 1 : 0);
+    QCOMPARE(f.Timer1->isRunning(), !yes);
+    QVERIFY(!f.Timer2->isRunning());
+    QVERIFY(f.ClickCount.equals(3));
+    QVERIFY(!QFile::exists(home.storePath()));
+    f.hide();
+}
+
+void TestForm1::versionItemWithoutControlReportsIt()
+{
+    TempHome home; // an empty registry: the control cannot be created
+    Game game;
+    QVERIFY(!game.form.versionControlFailure().isEmpty());
+    try {
+        game.form.mnuVersion_Click();
+        QFAIL("the version item must fail without its control");
+    } catch (const Failure &failure) {
+        QCOMPARE(failure.message(), game.form.versionControlFailure());
+    }
+}
+
+QTEST_MAIN(TestForm1)
+#include "test_Form1.moc"

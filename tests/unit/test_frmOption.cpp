@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: MIT
+// The options window shows the stored choice and stores only on OK.
+#include "SettingsStore.h"
+#include "TestSupport.h"
+#include "frmOption.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+class TestFrmOption : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void design();
+    void loadShowsTheStoredChoice_data();
+    void loadShowsTheStoredChoice();
+    void onlyOkStores_data();
+    void onlyOkStores();
+};
+
+void TestFrmOption::design()
+{
+    TempHome home;
+    frmOption form;
+    QCOMPARE(form.windowTitle(), QStringLiteral("ｵﾌﾟｼｮﾝ"));
+    QVERIFY((form.windowFlags() & Qt::WindowType_Mask) == Qt::Tool);
+    QVERIFY(!(form.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QCOMPARE(form.size(), QSize(231, 163));
+    QVERIFY(form.maximumSize().width() > form.size().width()); // sizable
+    QCOMPARE(form.findChild<QGroupBox *>(QStringLiteral("Frame1"))->title(), QStringLiteral("ﾎﾞﾀﾝの選択"));
+    QCOMPARE(form.findChild<QLabel *>(QStringLiteral("Label1"))->text(),
+             QStringLiteral("Click Me の 左を押して ｶｳﾝﾄ するか 右を押してｶｳﾝﾄ するかの設定です。"));
+    QCOMPARE(form.Option1->text(), QStringLiteral("左"));
+    QCOMPARE(form.Option2->text(), QStringLiteral("右"));
+    QCOMPARE(form.Command1->text(), QStringLiteral("OK"));
+    QCOMPARE(form.Command2->text(), QStringLiteral("ｷｬﾝｾﾙ"));
+    QCOMPARE(form.Option1->geometry(), QRect(48, 72, 41, 17));
+    QCOMPARE(form.Command2->geometry(), QRect(120, 128, 81, 25));
+    QVERIFY(!form.Command1->isDefault() && !form.Command1->autoDefault());
+    QVERIFY(!form.Command2->isDefault() && !form.Command2->autoDefault());
+    QCOMPARE(form.Option1->nextInFocusChain(), form.Option2);
+    QVERIFY(form.Option1->isChecked() && !form.Option2->isChecked());
+}
+
+void TestFrmOption::loadShowsTheStoredChoice_data()
+{
+    QTest::addColumn<QByteArray>("store");
+    QTest::addColumn<bool>("right");
+    QTest::newRow("nothing stored") << QByteArray() << false;
+    QTest::newRow("Left") << QByteArray("[Zandor]\nMouseSet=Left\n") << false;
+    QTest::newRow("Right") << QByteArray("[Zandor]\nMouseSet=Right\n") << true;
+    QTest::newRow("RIGHT") << QByteArray("[Zandor]\nMouseSet=RIGHT\n") << false;
+    QTest::newRow("left") << QByteArray("[Zandor]\nMouseSet=left\n") << false;
+}
+
+void TestFrmOption::loadShowsTheStoredChoice()
+{
+    QFETCH(QByteArray, store);
+    QFETCH(bool, right);
+    TempHome home;
+    if (!store.isEmpty())
+        home.writeStore(store);
+    frmOption form;
+    form.Form_Load();
+    QCOMPARE(form.Option2->isChecked(), right);
+    QCOMPARE(form.Option1->isChecked(), !right);
+}
+
+void TestFrmOption::onlyOkStores_data()
+{
+    QTest::addColumn<QByteArray>("store");
+    QTest::addColumn<bool>("chooseRight");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("OK unchanged on first use") << QByteArray() << false << "ok" << "Left";
+    QTest::newRow("OK with right") << QByteArray() << true << "ok" << "Right";
+    QTest::newRow("OK back to left") << QByteArray("[Zandor]\nMouseSet=Right\n") << false << "ok" << "Left";
+    QTest::newRow("cancel") << QByteArray("[Zandor]\nMouseSet=Left\n") << true << "cancel" << "Left";
+    QTest::newRow("title-bar close") << QByteArray("[Zandor]\nMouseSet=Left\n") << true << "close" << "Left";
+    QTest::newRow("cancel with nothing stored") << QByteArray() << true << "cancel" << "";
+}
+
+void TestFrmOption::onlyOkStores()
+{
+    QFETCH(QByteArray, store);
+    QFETCH(bool, chooseRight);
+    QFETCH(QString, how);
+    QFETCH(QString, stored);
+    TempHome home;
+    if (!store.isEmpty())
+        home.writeStore(store);
+    frmOption form;
+    form.Form_Load();
+    form.setWindowModality(Qt::ApplicationModal);
+    form.show();
+    (chooseRight ? form.Option2 : form.Option1)->click();
+    if (how == QLatin1String("ok"))
+        form.Command1->click();
+    else if (how == QLatin1String("cancel"))
+        form.Command2->click();
+    else
+        form.close();
+    QVERIFY(!form.isVisible());
+    QCOMPARE(SettingsStore::GetSetting(QStringLiteral("Velmora"), QStringLiteral("Zandor"), QStringLiteral("MouseSet")),
+             stored);
+    if (stored.isEmpty())
+        QVERIFY(!QFile::exists(home.storePath()));
+}
+
+QTEST_MAIN(TestFrmOption)
+#include "test_frmOption.moc"
