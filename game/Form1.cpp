@@ -400,8 +400,13 @@ void Form1::CheckRecord()
             if (prompt.exec() == QDialog::Accepted)
                 name = prompt.textValue();
         });
-        step([&] { SettingsStore::SaveSetting(AppName, SectionName, SettingsKeys::BestRecordHolder, name); });
-        step([&] { SettingsStore::SaveSetting(AppName, SectionName, SettingsKeys::BestRecord, ClickCount.text()); });
+        // The name and the record go in one write, the name first, so that no crash can
+        // leave a new name beside an old record.
+        step([&] {
+            SettingsStore::SaveSettings(AppName, SectionName,
+                                        {{SettingsKeys::BestRecordHolder, name},
+                                         {SettingsKeys::BestRecord, ClickCount.text()}});
+        });
         std::optional<QString> storedRecord;
         std::optional<QString> storedHolder;
         step([&] { storedRecord = SettingsStore::GetSetting(AppName, SectionName, SettingsKeys::BestRecord); });

@@ -83,8 +83,15 @@ QString SettingsStore::GetSetting(const QString &appName, const QString &section
 void SettingsStore::SaveSetting(const QString &appName, const QString &section, const QString &key,
                                 const QString &value)
 {
+    SaveSettings(appName, section, {{key, value}});
+}
+
+void SettingsStore::SaveSettings(const QString &appName, const QString &section,
+                                 const QList<std::pair<QString, QString>> &keysAndValues)
+{
     if (appName.isEmpty() || section.isEmpty())
-        throw Failure(QStringLiteral("設定の名前が空のため、%1 を保存できません。").arg(key));
+        throw Failure(QStringLiteral("設定の名前が空のため、%1 を保存できません。")
+                          .arg(keysAndValues.isEmpty() ? QString() : keysAndValues.first().first));
     const QString path = filePath(appName);
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         throw Failure(QStringLiteral("設定フォルダー %1 を作成できません。").arg(QFileInfo(path).absolutePath()));
@@ -100,7 +107,8 @@ void SettingsStore::SaveSetting(const QString &appName, const QString &section, 
 
     QSettings settings(path, QSettings::IniFormat);
     settings.beginGroup(section);
-    settings.setValue(key, value);
+    for (const auto &[key, value] : keysAndValues)
+        settings.setValue(key, value);
     settings.endGroup();
     settings.sync();
     if (settings.status() == QSettings::AccessError)

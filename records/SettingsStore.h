@@ -2,7 +2,10 @@
 // The per-user settings store: one INI file per application, one group per section.
 #pragma once
 
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 class SettingsStore
 {
@@ -12,6 +15,10 @@ public:
     // Stores the text and syncs at once. Throws Failure when it cannot be stored.
     static void SaveSetting(const QString &appName, const QString &section, const QString &key,
                             const QString &value);
+
+    // Stores several texts of one section in one write: after a crash the file holds all or none of them.
+    static void SaveSettings(const QString &appName, const QString &section,
+                             const QList<std::pair<QString, QString>> &keysAndValues);
 
     // $XDG_CONFIG_HOME/<appName>.ini, or ~/.config/<appName>.ini.
     static QString filePath(const QString &appName);

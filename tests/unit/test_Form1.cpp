@@ -112,6 +112,7 @@ private slots:
     void endOfGame_data();
     void endOfGame();
     void clockTicksDuringThePromptChangeNothingElse();
+    void recordCheckGoesOnWhenTheStoreFails();
     void onlyTheChosenButtonCounts_data();
     void onlyTheChosenButtonCounts();
     void optionChangeAppliesAtTheNextRelease();
@@ -371,6 +372,32 @@ void TestForm1::clockTicksDuringThePromptChangeNothingElse()
     QCOMPARE(answerer.answered(), 1);
     QVERIFY(f.GameSeconds.equals(0));
     QCOMPARE(timeDisplay(f), (Digits{1, 0}));
+    QVERIFY(!f.Timer1->isRunning());
+}
+
+void TestForm1::recordCheckGoesOnWhenTheStoreFails()
+{
+    TempHome home;
+    home.writeStore("[Zandor]\nRec(1)=7\nRnk(1)=Old\n");
+    Game game;
+    Form1 &f = game.form;
+    game.startAndPlay();
+    game.release(1, 3);
+    game.clockTicks(9);
+    // From now on the store can be neither read nor written.
+    QVERIFY(QFile::remove(home.storePath()));
+    QVERIFY(QDir().mkpath(home.storePath()));
+    ModalAnswerer answerer([&](QWidget *modal) { answerPrompt(modal, QStringLiteral("New"), true); });
+    game.clockTicks(1);
+
+    // The failing read makes the stored record read as nothing, so the prompt still comes;
+    // the failing write and read-back leave the window showing what it showed.
+    QCOMPARE(answerer.answered(), 1);
+    QCOMPARE(f.RnkName->text(), QStringLiteral("Old"));
+    QCOMPARE(recordDisplay(f), (Digits{0, 0, 7}));
+    QVERIFY(f.ClickCount.equals(0));
+    QCOMPARE(f.Text1->text(), QStringLiteral("3"));
+    QVERIFY(f.mnuGameStart->isEnabled());
     QVERIFY(!f.Timer1->isRunning());
 }
 
