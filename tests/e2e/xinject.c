@@ -1,0 +1,338 @@
+// SPDX-License-Identifier: MIT
+// Real input through XTest and screen watching for the end-to-end tests, over one X connection.
+//
+// Usage: xinject COMMAND... where the commands run in order:
+//   move X Y                       pointer to root position X,Y
+//   press B | release B            press or release mouse button B
+//   click B COUNT MAXMS GAPUS      COUNT clicks of button B, stopping early after MAXMS ms
+//                                  (0: no limit), pausing GAPUS us after each (0: none)
+//   sleep MS
+//   close WINDOW                   ask the window manager to close WINDOW (_NET_CLOSE_WINDOW)
+//   now                            print the monotonic clock
+//   wait                           block until a line arrives on standard input, so that a
+//                                  caller can start the next command without a process start-up
+//   watch MS SPEC...               for MS ms, print the watched values whenever one changes;
+//                                  SPEC is p:X,Y (pixel colour) or r:X,Y,W,H (region checksum);
+//                                  takes every remaining argument
+// Times are CLOCK_MONOTONIC seconds, the clock of Python's time.monotonic().
+
+#define _POSIX_C_SOURCE 200809L
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <errno.h>
+#include <signal.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+static volatile sig_atomic_t stopRequested = 0;
+
+static void onSignal(int sig)
+{
+    (void)sig;
+    stopRequested = 1;
+}
+
+static double monotonicNow(void)
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (double)ts.tv_sec + (double)ts.tv_nsec / 1e9;
+}
+
+static void sleepMicros(long us)
+{
+    struct timespec ts = { us / 1000000, (us % 1000000) * 1000 };
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR && !stopRequested) {
+    }
+}
+
+static long parseLong(const char *text, const char *what)
+{
+    char *end = NULL;
+    errno = 0;
+    long value = strtol(text, &end, 0);
+    if (errno != 0 || end == text || *end != '\0') {
+        fprintf(stderr, "xinject: bad %s: '%s'\n", what, text);
+        exit(2);
+    }
+    return value;
+}
+
+static int needArgs(int argc, int i, int count, const char *cmd)
+{
+    if (i + count >= argc) {
+        fprintf(stderr, "xinject: %s needs %d argument(s)\n", cmd, count);
+        exit(2);
+    }
+    return 1;
+}
+
+static unsigned int checkedButton(long b)
+{
+    if (b < 1 || b > 9) {
+        fprintf(stderr, "xinject: button %ld out of range\n", b);
+        exit(2);
+    }
+    return (unsigned int)b;
+}
+
+static void doClicks(Display *dpy, unsigned int button, long count, long maxMs, long gapUs)
+{
+    const double start = monotonicNow();
+    const double limit = maxMs > 0 ? start + (double)maxMs / 1000.0 : 0.0;
+    long sent = 0;
+    double lastRelease = start;
+    while (sent < count && !stopRequested) {
+        if (limit > 0.0 && monotonicNow() >= limit)
+            break;
+        XTestFakeButtonEvent(dpy, button, True, CurrentTime);
+        XTestFakeButtonEvent(dpy, button, False, CurrentTime);
+        XFlush(dpy);
+        ++sent;
+        lastRelease = monotonicNow();
+        // Keep the server from falling far behind us, so that "sent" means "delivered".
+        if (sent % 32 == 0)
+            XSync(dpy, False);
+        if (gapUs > 0)
+            sleepMicros(gapUs);
+    }
+    XSync(dpy, False);
+    const double end = monotonicNow();
+    const double elapsed = end - start;
+    printf("clicks button=%u sent=%ld start=%.6f last=%.6f end=%.6f elapsed=%.6f rate=%.1f\n",
+           button, sent, start, lastRelease, end, elapsed,
+           elapsed > 0.0 ? (double)sent / elapsed : 0.0);
+    fflush(stdout);
+}
+
+static void doClose(Display *dpy, Window window)
+{
+    XEvent ev;
+    memset(&ev, 0, sizeof ev);
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = window;
+    ev.xclient.message_type = XInternAtom(dpy, "_NET_CLOSE_WINDOW", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = CurrentTime;
+    ev.xclient.data.l[1] = 2; // source: a pager or other direct user action
+    XSendEvent(dpy, DefaultRootWindow(dpy), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    XSync(dpy, False);
+    printf("close window=0x%lx time=%.6f\n", (unsigned long)window, monotonicNow());
+    fflush(stdout);
+}
+
+enum { MaxSpecs = 64 };
+
+typedef struct {
+    int isRegion;
+    int x, y, w, h;
+    unsigned long value;
+} Spec;
+
+static int channelShift(unsigned long mask)
+{
+    int shift = 0;
+    while (mask && !(mask & 1ul)) {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+
+static unsigned long toRgb(const Visual *visual, unsigned long pixel)
+{
+    const unsigned long r = (pixel & visual->red_mask) >> channelShift(visual->red_mask);
+    const unsigned long g = (pixel & visual->green_mask) >> channelShift(visual->green_mask);
+    const unsigned long b = (pixel & visual->blue_mask) >> channelShift(visual->blue_mask);
+    return ((r & 0xff) << 16) | ((g & 0xff) << 8) | (b & 0xff);
+}
+
+static unsigned long sample(Display *dpy, Window root, const Visual *visual, const Spec *s)
+{
+    XImage *img = XGetImage(dpy, root, s->x, s->y, (unsigned)s->w, (unsigned)s->h, AllPlanes, ZPixmap);
+    if (!img)
+        return 0xfffffffful;
+    unsigned long result;
+    if (!s->isRegion) {
+        result = toRgb(visual, XGetPixel(img, 0, 0));
+    } else {
+        uint32_t hash = 2166136261u; // FNV-1a over the RGB values
+        for (int y = 0; y < s->h; ++y) {
+            for (int x = 0; x < s->w; ++x) {
+                const unsigned long rgb = toRgb(visual, XGetPixel(img, x, y));
+                for (int k = 0; k < 3; ++k) {
+                    hash ^= (uint32_t)((rgb >> (8 * k)) & 0xff);
+                    hash *= 16777619u;
+                }
+            }
+        }
+        result = hash;
+    }
+    XDestroyImage(img);
+    return result;
+}
+
+static void parseSpec(const char *text, Spec *s)
+{
+    memset(s, 0, sizeof *s);
+    char extra;
+    if (sscanf(text, "p:%d,%d%c", &s->x, &s->y, &extra) == 2) {
+        s->w = s->h = 1;
+    } else if (sscanf(text, "r:%d,%d,%d,%d%c", &s->x, &s->y, &s->w, &s->h, &extra) == 4
+               && s->w > 0 && s->h > 0) {
+        s->isRegion = 1;
+    } else {
+        fprintf(stderr, "xinject: bad watch spec '%s'\n", text);
+        exit(2);
+    }
+}
+
+static void printValues(double t, const Spec *specs, int n)
+{
+    printf("%.6f", t);
+    for (int i = 0; i < n; ++i)
+        printf(specs[i].isRegion ? " %08lx" : " %06lx", specs[i].value);
+    printf("\n");
+    fflush(stdout);
+}
+
+// Pixels on the same row are fetched with one request, so that a watcher of many digit bars
+// costs the server a handful of round trips per poll rather than one per pixel.
+static void sampleRow(Display *dpy, Window root, const Visual *visual, Spec *specs, int n, int row)
+{
+    int minX = 0, maxX = -1;
+    for (int i = 0; i < n; ++i) {
+        if (specs[i].isRegion || specs[i].y != row)
+            continue;
+        if (maxX < minX || specs[i].x < minX)
+            minX = specs[i].x;
+        if (specs[i].x > maxX)
+            maxX = specs[i].x;
+    }
+    XImage *img = XGetImage(dpy, root, minX, row, (unsigned)(maxX - minX + 1), 1, AllPlanes, ZPixmap);
+    for (int i = 0; i < n; ++i) {
+        if (specs[i].isRegion || specs[i].y != row)
+            continue;
+        specs[i].value = img ? toRgb(visual, XGetPixel(img, specs[i].x - minX, 0)) : 0xfffffffful;
+    }
+    if (img)
+        XDestroyImage(img);
+}
+
+static void doWatch(Display *dpy, long ms, char **specTexts, int n)
+{
+    if (n < 1 || n > MaxSpecs) {
+        fprintf(stderr, "xinject: watch takes 1 to %d specs\n", MaxSpecs);
+        exit(2);
+    }
+    Spec specs[MaxSpecs];
+    for (int i = 0; i < n; ++i)
+        parseSpec(specTexts[i], &specs[i]);
+    const Window root = DefaultRootWindow(dpy);
+    const Visual *visual = DefaultVisual(dpy, DefaultScreen(dpy));
+    const double end = monotonicNow() + (double)ms / 1000.0;
+    unsigned long previous[MaxSpecs];
+    int first = 1;
+    while (!stopRequested && monotonicNow() < end) {
+        const double t = monotonicNow();
+        for (int i = 0; i < n; ++i)
+            previous[i] = specs[i].value;
+        for (int i = 0; i < n; ++i) {
+            if (specs[i].isRegion) {
+                specs[i].value = sample(dpy, root, visual, &specs[i]);
+                continue;
+            }
+            int rowDone = 0;
+            for (int j = 0; j < i; ++j)
+                rowDone |= !specs[j].isRegion && specs[j].y == specs[i].y;
+            if (!rowDone)
+                sampleRow(dpy, root, visual, specs, n, specs[i].y);
+        }
+        int changed = first;
+        for (int i = 0; i < n; ++i)
+            changed |= previous[i] != specs[i].value;
+        if (changed)
+            printValues(t, specs, n);
+        first = 0;
+        sleepMicros(2000);
+    }
+}
+
+static int ignoreXError(Display *dpy, XErrorEvent *ev)
+{
+    // A window that vanished between two samples is not fatal to a watcher.
+    char text[128];
+    XGetErrorText(dpy, ev->error_code, text, sizeof text);
+    fprintf(stderr, "xinject: X error: %s\n", text);
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    setvbuf(stdout, NULL, _IOLBF, 0);
+    struct sigaction sa;
+    memset(&sa, 0, sizeof sa);
+    sa.sa_handler = onSignal;
+    sigaction(SIGTERM, &sa, NULL);
+    sigaction(SIGINT, &sa, NULL);
+
+    Display *dpy = XOpenDisplay(NULL);
+    if (!dpy) {
+        fprintf(stderr, "xinject: cannot open display\n");
+        return 1;
+    }
+    int evBase, errBase, major, minor;
+    if (!XTestQueryExtension(dpy, &evBase, &errBase, &major, &minor)) {
+        fprintf(stderr, "xinject: the X server has no XTEST extension\n");
+        return 1;
+    }
+    XSetErrorHandler(ignoreXError);
+
+    for (int i = 1; i < argc && !stopRequested; ++i) {
+        const char *cmd = argv[i];
+        if (strcmp(cmd, "move") == 0 && needArgs(argc, i, 2, cmd)) {
+            const int x = (int)parseLong(argv[i + 1], "x");
+            const int y = (int)parseLong(argv[i + 2], "y");
+            XTestFakeMotionEvent(dpy, DefaultScreen(dpy), x, y, CurrentTime);
+            XSync(dpy, False);
+            i += 2;
+        } else if ((strcmp(cmd, "press") == 0 || strcmp(cmd, "release") == 0) && needArgs(argc, i, 1, cmd)) {
+            const unsigned int b = checkedButton(parseLong(argv[i + 1], "button"));
+            XTestFakeButtonEvent(dpy, b, cmd[0] == 'p', CurrentTime);
+            XSync(dpy, False);
+            i += 1;
+        } else if (strcmp(cmd, "click") == 0 && needArgs(argc, i, 4, cmd)) {
+            const unsigned int b = checkedButton(parseLong(argv[i + 1], "button"));
+            doClicks(dpy, b, parseLong(argv[i + 2], "count"), parseLong(argv[i + 3], "max ms"),
+                     parseLong(argv[i + 4], "gap us"));
+            i += 4;
+        } else if (strcmp(cmd, "sleep") == 0 && needArgs(argc, i, 1, cmd)) {
+            sleepMicros(parseLong(argv[i + 1], "ms") * 1000);
+            i += 1;
+        } else if (strcmp(cmd, "close") == 0 && needArgs(argc, i, 1, cmd)) {
+            doClose(dpy, (Window)parseLong(argv[i + 1], "window"));
+            i += 1;
+        } else if (strcmp(cmd, "wait") == 0) {
+            char line[256];
+            if (!fgets(line, sizeof line, stdin))
+                return 0; // the caller went away: nothing more to do
+        } else if (strcmp(cmd, "now") == 0) {
+            printf("now %.6f\n", monotonicNow());
+        } else if (strcmp(cmd, "watch") == 0 && needArgs(argc, i, 2, cmd)) {
+            doWatch(dpy, parseLong(argv[i + 1], "ms"), argv + i + 2, argc - i - 2);
+            i = argc;
+        } else {
+            fprintf(stderr, "xinject: unknown command '%s'\n", cmd);
+            return 2;
+        }
+    }
+    XCloseDisplay(dpy);
+    return 0;
+}
