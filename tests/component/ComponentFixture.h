@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: MIT
+// A temporary registry for component tests, and the built control library's entry points.
+#pragma once
+
+#include "ComponentAbi.h"
+#include "ComponentRegistry.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <QtTest>
+
+#include <dlfcn.h>
+
+namespace ComponentFixture {
+
+inline const char *const ClassIdText = "{67A0B1E5-D084-11D1-BA4F-444553540000}";
+inline constexpr std::int32_t VersionMember = 0x60030000;
+
+inline QString classId() { return QString::fromLatin1(ClassIdText); }
+inline QString libraryFile() { return QStringLiteral(VLVER_FILE); }
+
+// Points HOME, XDG_CONFIG_HOME and the machine-wide layer into `dir`, away from the real user.
+inline void useTemporaryRegistry(const QTemporaryDir &dir)
+{
+    QVERIFY(dir.isValid());
+    qputenv("HOME", QFile::encodeName(dir.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path() + QStringLiteral("/config")));
+    ComponentRegistry::setUserFile(QString());
+    ComponentRegistry::setMachineFile(dir.path() + QStringLiteral("/machine/components.reg"));
+    ComponentRegistry::setWriteScope(ComponentRegistry::Scope::User);
+}
+
+inline QString userRegistry(const QTemporaryDir &dir)
+{
+    return dir.path() + QStringLiteral("/config/zndr/components.reg");
+}
+
+// The entry points of the built library, loaded once for the process.
+struct Entries
+{
+    Component::RegisterServerFunction registerServer = nullptr;
+    Component::UnregisterServerFunction unregisterServer = nullptr;
+    Component::GetClassObjectFunction getClassObject = nullptr;
+    Component::CanUnloadNowFunction canUnloadNow = nullptr;
+};
+
+inline Entries entries()
+{
+    void *handle = dlopen(QFile::encodeName(libraryFile()).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+        qFatal("cannot load %s: %s", VLVER_FILE, dlerror());
+    Entries e;
+    e.registerServer = reinterpret_cast<Component::RegisterServerFunction>(dlsym(handle, "DllRegisterServer"));
+    e.unregisterServer = reinterpret_cast<Component::UnregisterServerFunction>(dlsym(handle, "DllUnregisterServer"));
+    e.getClassObject = reinterpret_cast<Component::GetClassObjectFunction>(dlsym(handle, "DllGetClassObject"));
+    e.canUnloadNow = reinterpret_cast<Component::CanUnloadNowFunction>(dlsym(handle, "DllCanUnloadNow"));
+    if (!e.registerServer || !e.unregisterServer || !e.getClassObject || !e.canUnloadNow)
+        qFatal("%s lacks an entry point", VLVER_FILE);
+    return e;
+}
+
+// Every about window that exists right now, shown or not.
+inline QList<QWidget *> aboutWindows()
+{
+    QList<QWidget *> found;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String("Form1"))
+            found.append(w);
+    }
+    return found;
+}
+
+inline void closeAllAboutWindows()
+{
+    for (QWidget *w : aboutWindows())
+        w->close();
+    QTRY_VERIFY(aboutWindows().isEmpty());
+}
+
+} // namespace ComponentFixture

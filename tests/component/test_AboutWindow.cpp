@@ -1,0 +1,534 @@
+// SPDX-License-Identifier: MIT
+// Version through the control site: the about window's texts, showing, design, size hold and links.
+#include "ComponentFixture.h"
+#include "ComponentRuntime.h"
+#include "ControlSite.h"
+#include "GuidText.h"
+
+#include <QDesktopServices>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+#include <QtTest>
+
+using namespace ComponentFixture;
+
+// Records what the desktop was asked to open.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+// Counts resize events of a watched window.
+class ResizeCounter : public QObject
+{
+public:
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            ++count;
+        return false;
+    }
+};
+
+class TestAboutWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void modalOnlyForOne_data();
+    void modalOnlyForOne();
+    void texts_data();
+    void texts();
+    void twoModelessWindowsAreSeparate();
+    void callersReferencesAreUnchanged();
+    void designMatchesTheTable_data();
+    void designMatchesTheTable();
+    void windowIsAFixedToolWindow();
+    void linesAreDrawnInSystemColours();
+    void versionTextEndsAtTheRightEdge_data();
+    void versionTextEndsAtTheRightEdge();
+    void outerSizeIsHeldWithoutALoop();
+    void linkColoursFollowAnyButton_data();
+    void linkColoursFollowAnyButton();
+    void linkClicksOpenTheDesktop();
+    void linkClickWithNoHandlerLeavesWindowAlone();
+    void secondWindowStartsBlue();
+    void okAndCloseBoxBothDestroyTheWindow_data();
+    void okAndCloseBoxBothDestroyTheWindow();
+    void sizeLockHoldsFourEightyTwips_data();
+    void sizeLockHoldsFourEightyTwips();
+    void paintDrawsThePictureFromTheTopLeft();
+
+private:
+    QWidget *openModeless(const QString &title = QStringLiteral("Zandor"), const QString &version = QStringLiteral("1.01"));
+    template<typename T = QLabel>
+    static T *child(QWidget *window, const char *name) { return window->findChild<T *>(QLatin1String(name)); }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<ControlSite> m_site;
+};
+
+void TestAboutWindow::initTestCase()
+{
+    useTemporaryRegistry(m_dir);
+    QCOMPARE(entries().registerServer(), Component::Results::Ok);
+    m_site = std::make_unique<ControlSite>(classId());
+}
+
+void TestAboutWindow::cleanup()
+{
+    closeAllAboutWindows();
+}
+
+QWidget *TestAboutWindow::openModeless(const QString &title, const QString &version)
+{
+    const QList<QWidget *> before = aboutWindows();
+    m_site->invoke(VersionMember, {title, version, QVariant::fromValue<qint16>(0)});
+    for (QWidget *w : aboutWindows()) {
+        if (!before.contains(w))
+            return w;
+    }
+    return nullptr;
+}
+
+void TestAboutWindow::modalOnlyForOne_data()
+{
+    QTest::addColumn<qint16>("modal");
+    QTest::addColumn<bool>("blocks");
+    QTest::newRow("1") << qint16(1) << true;
+    QTest::newRow("0") << qint16(0) << false;
+    QTest::newRow("2") << qint16(2) << false;
+    QTest::newRow("-1") << qint16(-1) << false;
+}
+
+void TestAboutWindow::modalOnlyForOne()
+{
+    QFETCH(qint16, modal);
+    QFETCH(bool, blocks);
+    // The host's timers keep ticking while a modal window waits.
+    int ticks = 0;
+    QTimer host;
+    host.setTimerType(Qt::PreciseTimer);
+    host.setInterval(10);
+    QObject::connect(&host, &QTimer::timeout, [&ticks] { ++ticks; });
+    host.start();
+
+    struct Seen { bool visible = false; Qt::WindowModality modality = Qt::NonModal; QString title, version; QWidget *parent = nullptr; };
+    Seen seen;
+    QPointer<QWidget> shown;
+    QTimer::singleShot(0, Qt::PreciseTimer, this, [&] {
+        const QList<QWidget *> windows = aboutWindows();
+        if (windows.size() != 1)
+            return;
+        shown = windows.first();
+        seen = {shown->isVisible(), shown->windowModality(), child(shown, "Label2")->text(),
+                child(shown, "Label4")->text(), shown->parentWidget()};
+        // A modeless window is closed too, later, so that a wrongly modal one cannot hang the test.
+        QTimer::singleShot(blocks ? 200 : 2000, Qt::PreciseTimer, shown.data(),
+                           [&] { QTest::mouseClick(child<QPushButton>(shown, "Command1"), Qt::LeftButton); });
+    });
+    const int before = ticks;
+    m_site->invoke(VersionMember, {QStringLiteral("Zandor"), QStringLiteral("1.01"), QVariant::fromValue<qint16>(modal)});
+    if (blocks) {
+        // Returned only after the window was closed, and the window is gone.
+        QVERIFY(seen.visible);
+        QCOMPARE(seen.modality, Qt::ApplicationModal);
+        QVERIFY(shown.isNull());
+        QVERIFY(aboutWindows().isEmpty());
+        QVERIFY2(ticks - before >= 5, qPrintable(QString::number(ticks - before)));
+    } else {
+        QVERIFY(!seen.visible); // returned before the event loop ran at all
+        QTRY_VERIFY(seen.visible);
+        QCOMPARE(seen.modality, Qt::NonModal);
+        QVERIFY(!shown.isNull());
+        QVERIFY(shown->isVisible());
+    }
+    QCOMPARE(seen.parent, nullptr);
+    QCOMPARE(seen.title, QStringLiteral("Zandor"));
+    QCOMPARE(seen.version, QStringLiteral("Ver 1.01"));
+}
+
+void TestAboutWindow::texts_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("versionLabel");
+    QTest::newRow("empty version keeps the space") << "Zandor" << "" << "Ver ";
+    QTest::newRow("empty title") << "" << "1.01" << "Ver 1.01";
+    QTest::newRow("untrimmed") << "  Zandor " << " 1.01  " << "Ver  1.01  ";
+    QTest::newRow("markup shown as written") << "<b>Z</b>" << "<i>1</i>" << "Ver <i>1</i>";
+    QTest::newRow("japanese") << "ｻﾞﾝﾄﾞｰﾙ" << "１．０１" << "Ver １．０１";
+}
+
+void TestAboutWindow::texts()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, version);
+    QFETCH(QString, versionLabel);
+    QWidget *window = openModeless(title, version);
+    QVERIFY(window);
+    QCOMPARE(child(window, "Label2")->text(), title);
+    QCOMPARE(child(window, "Label4")->text(), versionLabel);
+    QCOMPARE(child(window, "Label2")->textFormat(), Qt::PlainText);
+}
+
+void TestAboutWindow::twoModelessWindowsAreSeparate()
+{
+    QPointer<QWidget> first = openModeless(QStringLiteral("One"), QStringLiteral("1"));
+    QPointer<QWidget> second = openModeless(QStringLiteral("Two"), QStringLiteral("2"));
+    QVERIFY(first && second && first != second);
+    QTRY_VERIFY(first->isVisible() && second->isVisible());
+    QCOMPARE(child(first, "Label2")->text(), QStringLiteral("One"));
+    QCOMPARE(child(second, "Label4")->text(), QStringLiteral("Ver 2"));
+    first->close();
+    QTRY_VERIFY(first.isNull());
+    QVERIFY(second && second->isVisible());
+    QCOMPARE(child(second, "Label2")->text(), QStringLiteral("Two"));
+}
+
+void TestAboutWindow::callersReferencesAreUnchanged()
+{
+    void *raw = ComponentRuntime::createInstance(*GuidText::fromText(classId()), Component::DispatchId);
+    auto *dispatch = static_cast<Component::Dispatch *>(raw);
+    const std::u16string title = u"Zandor", version = u"1.01";
+    Component::Text titleText = componentTextAllocate(title.data(), std::uint32_t(title.size()));
+    Component::Text versionText = componentTextAllocate(version.data(), std::uint32_t(version.size()));
+    const Component::Text titleBefore = titleText, versionBefore = versionText;
+    std::int16_t modal = 2;
+    Component::Variant v[3] = {};
+    v[0].type = v[1].type = Component::VariantText | Component::VariantByReference;
+    v[0].textReference = &titleText;
+    v[1].textReference = &versionText;
+    v[2].type = Component::VariantInt16 | Component::VariantByReference;
+    v[2].int16Reference = &modal;
+    QCOMPARE(dispatch->invoke(VersionMember, {v, 3}, nullptr), Component::Results::Ok);
+    dispatch->release();
+
+    QCOMPARE(titleText, titleBefore);
+    QCOMPARE(versionText, versionBefore);
+    QCOMPARE(std::u16string(titleText, componentTextLength(titleText)), title);
+    QCOMPARE(std::u16string(versionText, componentTextLength(versionText)), version);
+    QCOMPARE(modal, std::int16_t(2));
+    QCOMPARE(v[0].type, std::uint16_t(Component::VariantText | Component::VariantByReference));
+    QCOMPARE(v[2].int16Reference, &modal);
+    componentTextFree(titleText);
+    componentTextFree(versionText);
+    QCOMPARE(aboutWindows().size(), 1);
+}
+
+void TestAboutWindow::designMatchesTheTable_data()
+{
+    // Twips at 15 to a pixel; the home-page label sizes itself, so only its position is fixed.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<qreal>("points");
+    QTest::addColumn<bool>("italic");
+    QTest::addColumn<bool>("underline");
+    QTest::addColumn<int>("alignment");
+    const QColor blue(0x0000FF);
+    QTest::newRow("Label1") << "Label1" << QRect(16, 16, 97, 17) << "Velmora" << blue << 12.0 << false << false << int(Qt::AlignLeft);
+    QTest::newRow("Label2") << "Label2" << QRect(16, 40, 265, 33) << "Zandor" << QColor(0x400040) << 20.25 << true << false << int(Qt::AlignHCenter);
+    QTest::newRow("Label4") << "Label4" << QRect(200, 72, 81, 17) << "Ver 1.01" << blue << 12.0 << false << false << int(Qt::AlignRight);
+    QTest::newRow("Label3") << "Label3" << QRect(40, 96, 249, 17) << "Copyright (C) 1998 Velmora" << QColor() << 0.0 << false << false << int(Qt::AlignLeft);
+    QTest::newRow("Label5") << "Label5" << QRect(104, 112, -1, -1) << "https://velmora.example/" << blue << 9.0 << false << true << int(Qt::AlignLeft);
+    QTest::newRow("Label6") << "Label6" << QRect(104, 128, 169, 17) << "E-Mail : zandor@velmora.example" << blue << 9.0 << false << true << int(Qt::AlignLeft);
+}
+
+void TestAboutWindow::designMatchesTheTable()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+    QFETCH(QColor, colour);
+    QFETCH(qreal, points);
+    QFETCH(bool, italic);
+    QFETCH(bool, underline);
+    QFETCH(int, alignment);
+    QWidget *window = openModeless();
+    QVERIFY(window);
+    auto *label = window->findChild<QLabel *>(name);
+    QVERIFY(label);
+    if (geometry.width() < 0) {
+        QCOMPARE(label->pos(), geometry.topLeft());
+        QCOMPARE(label->size(), label->sizeHint());
+    } else {
+        QCOMPARE(label->geometry(), geometry);
+    }
+    QCOMPARE(label->text(), text);
+    QCOMPARE(int(label->alignment() & Qt::AlignHorizontal_Mask), alignment);
+    QVERIFY(!label->autoFillBackground());
+    if (colour.isValid())
+        QCOMPARE(label->palette().color(QPalette::WindowText), colour);
+    if (points > 0) {
+        QCOMPARE(label->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
+        QCOMPARE(label->font().pointSizeF(), points);
+        QCOMPARE(label->font().italic(), italic);
+        QCOMPARE(label->font().underline(), underline);
+        QVERIFY(QFont::substitutes(QStringLiteral("ＭＳ Ｐゴシック")).contains(QStringLiteral("IPAPGothic"), Qt::CaseInsensitive));
+        QCOMPARE(QFontInfo(label->font()).family(), QStringLiteral("IPAPGothic"));
+    } else {
+        QCOMPARE(label->font(), window->font());
+    }
+}
+
+void TestAboutWindow::windowIsAFixedToolWindow()
+{
+    QWidget *window = openModeless();
+    QVERIFY(window);
+    QTRY_VERIFY(window->isVisible());
+    QCOMPARE(window->windowTitle(), QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
+    const Qt::WindowFlags flags = window->windowFlags();
+    QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool);
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QCOMPARE(window->minimumSize(), window->maximumSize());
+    QVERIFY(!window->testAttribute(Qt::WA_QuitOnClose));
+    QCOMPARE(window->windowIcon().availableSizes(), (QList<QSize>{QSize(32, 32), QSize(16, 16)}));
+
+    auto *ok = child<QPushButton>(window, "Command1");
+    QCOMPARE(ok->text(), QStringLiteral("OK"));
+    QCOMPARE(ok->geometry(), QRect(88, 168, 121, 25));
+    QCOMPARE(window->focusWidget(), ok);
+    // No other control takes the focus.
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (w != ok)
+            QCOMPARE(w->focusPolicy(), Qt::NoFocus);
+    }
+}
+
+void TestAboutWindow::linesAreDrawnInSystemColours()
+{
+    QWidget *window = openModeless();
+    QVERIFY(window);
+    const QImage image = window->grab().toImage();
+    const QPalette palette = QApplication::palette();
+    const QRgb colour3 = palette.color(QPalette::Mid).rgb(), colour9 = palette.color(QPalette::Light).rgb(),
+               colour12 = palette.color(QPalette::Dark).rgb();
+    QCOMPARE(image.pixel(8, 120), colour3);   // Line1, left
+    QCOMPARE(image.pixel(200, 8), colour3);   // Line2, top
+    QCOMPARE(image.pixel(288, 120), colour9); // Line3, right
+    QCOMPARE(image.pixel(200, 152), colour9); // Line4, bottom
+    QCOMPARE(image.pixel(200, 160), colour12); // Line5
+    QCOMPARE(image.pixel(200, 161), colour9);  // Line6
+    QCOMPARE(image.pixel(4, 4), palette.color(QPalette::Button).rgb()); // the button-face background
+}
+
+void TestAboutWindow::versionTextEndsAtTheRightEdge_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::newRow("short") << "1";
+    QTest::newRow("game's") << "1.01";
+    QTest::newRow("long") << "10.20.30";
+}
+
+void TestAboutWindow::versionTextEndsAtTheRightEdge()
+{
+    QFETCH(QString, version);
+    QWidget *window = openModeless(QStringLiteral("Zandor"), version);
+    QVERIFY(window);
+    QLabel *label = child(window, "Label4");
+    QCOMPARE(label->geometry().x() + label->geometry().width(), 4215 / 15);
+    // The last inked column of the text sits at the label's right edge.
+    const QImage image = window->grab(label->geometry()).toImage();
+    const QColor background = QApplication::palette().color(QPalette::Button);
+    int lastInk = -1;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (image.pixelColor(x, y) != background)
+                lastInk = x;
+        }
+    }
+    // Less the last glyph's own right bearing, which a fixed-advance digit like "1" has plenty of.
+    const int bearing = QFontMetrics(label->font()).rightBearing(version.back());
+    const int expected = image.width() - 1 - qMax(0, bearing);
+    QVERIFY2(qAbs(lastInk - expected) <= 1, qPrintable(QStringLiteral("ink ends at %1, expected %2").arg(lastInk).arg(expected)));
+}
+
+void TestAboutWindow::outerSizeIsHeldWithoutALoop()
+{
+    QWidget *window = openModeless();
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QSize outer(4575 / 15, 3345 / 15);
+    QTRY_COMPARE(window->frameGeometry().size(), outer);
+
+    ResizeCounter counter;
+    window->installEventFilter(&counter);
+    window->resize(1000, 200);
+    QTRY_COMPARE(window->frameGeometry().size(), outer);
+    QTest::qWait(100);
+    QVERIFY2(counter.count <= 2, qPrintable(QString::number(counter.count)));
+    const int settled = counter.count;
+    QTest::qWait(100);
+    QCOMPARE(counter.count, settled);
+    window->removeEventFilter(&counter);
+}
+
+void TestAboutWindow::linkColoursFollowAnyButton_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::newRow("mail, left") << "Label6" << Qt::LeftButton;
+    QTest::newRow("mail, right") << "Label6" << Qt::RightButton;
+    QTest::newRow("home page, left") << "Label5" << Qt::LeftButton;
+    QTest::newRow("home page, right") << "Label5" << Qt::RightButton;
+    QTest::newRow("home page, middle") << "Label5" << Qt::MiddleButton;
+}
+
+void TestAboutWindow::linkColoursFollowAnyButton()
+{
+    QFETCH(QString, name);
+    QFETCH(Qt::MouseButton, button);
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &recorder, "open");
+    QWidget *window = openModeless();
+    QVERIFY(window);
+    auto *label = window->findChild<QLabel *>(name);
+    QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0x0000FF));
+    QTest::mousePress(label, button, {}, QPoint(2, 2));
+    QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0xFF0000));
+    QTest::mouseRelease(label, button, {}, QPoint(2, 2));
+    QCOMPARE(label->palette().color(QPalette::WindowText), QApplication::palette().color(QPalette::Highlight));
+    // Only the main button clicks.
+    QCOMPARE(recorder.opened.size(), button == Qt::LeftButton ? 1 : 0);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+}
+
+void TestAboutWindow::linkClicksOpenTheDesktop()
+{
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &recorder, "open");
+    QWidget *window = openModeless();
+    QVERIFY(window);
+    QTest::mouseClick(child(window, "Label5"), Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::mouseClick(child(window, "Label6"), Qt::LeftButton, {}, QPoint(2, 2));
+    // A press that leaves the label before release is no click.
+    QTest::mousePress(child(window, "Label6"), Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::mouseRelease(child(window, "Label6"), Qt::LeftButton, {}, QPoint(-20, -20));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+    QCOMPARE(recorder.opened, (QList<QUrl>{QUrl(QStringLiteral("https://velmora.example/")),
+                                           QUrl(QStringLiteral("mailto:zandor@velmora.example"))}));
+    QVERIFY(window->isVisible());
+}
+
+void TestAboutWindow::linkClickWithNoHandlerLeavesWindowAlone()
+{
+    // An empty PATH: no xdg-open, no browser, no mail program.
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", "");
+    QWidget *window = openModeless();
+    QVERIFY(window);
+    QTRY_VERIFY(window->isVisible());
+    const QList<QWidget *> before = QApplication::topLevelWidgets();
+    QTest::mouseClick(child(window, "Label5"), Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::mouseClick(child(window, "Label6"), Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::qWait(50);
+    qputenv("PATH", path);
+    QVERIFY(window->isVisible());
+    QCOMPARE(QApplication::topLevelWidgets(), before);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+}
+
+void TestAboutWindow::secondWindowStartsBlue()
+{
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &recorder, "open");
+    QPointer<QWidget> first = openModeless();
+    QTest::mouseClick(child(first, "Label5"), Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::mouseClick(child(first, "Label6"), Qt::LeftButton, {}, QPoint(2, 2));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+    QCOMPARE(child(first, "Label5")->palette().color(QPalette::WindowText), QApplication::palette().color(QPalette::Highlight));
+    first->close();
+    QTRY_VERIFY(first.isNull());
+
+    QWidget *second = openModeless();
+    QCOMPARE(child(second, "Label5")->palette().color(QPalette::WindowText), QColor(0x0000FF));
+    QCOMPARE(child(second, "Label6")->palette().color(QPalette::WindowText), QColor(0x0000FF));
+}
+
+void TestAboutWindow::okAndCloseBoxBothDestroyTheWindow_data()
+{
+    QTest::addColumn<bool>("viaOk");
+    QTest::newRow("OK") << true;
+    QTest::newRow("close box") << false;
+}
+
+void TestAboutWindow::okAndCloseBoxBothDestroyTheWindow()
+{
+    QFETCH(bool, viaOk);
+    QWidget host;
+    host.setWindowTitle(QStringLiteral("host"));
+    host.show();
+    QPointer<QWidget> window = openModeless();
+    QVERIFY(window);
+    QTRY_VERIFY(window->isVisible());
+    QPointer<QLabel> title = child(window, "Label2");
+    if (viaOk)
+        QTest::mouseClick(child<QPushButton>(window, "Command1"), Qt::LeftButton);
+    else
+        QVERIFY(window->close());
+    QTRY_VERIFY(window.isNull());
+    QVERIFY(title.isNull());
+    QVERIFY(host.isVisible());
+    QCOMPARE(host.windowTitle(), QStringLiteral("host"));
+    QCOMPARE(entries().canUnloadNow(), Component::Results::False); // the site's control is still alive
+}
+
+void TestAboutWindow::sizeLockHoldsFourEightyTwips_data()
+{
+    QTest::addColumn<QSize>("requested");
+    QTest::newRow("designer's 1000 x 200") << QSize(1000, 200);
+    QTest::newRow("only wider") << QSize(960, 480);
+    QTest::newRow("empty") << QSize(0, 0);
+    QTest::newRow("exactly 480") << QSize(480, 480);
+}
+
+void TestAboutWindow::sizeLockHoldsFourEightyTwips()
+{
+    QFETCH(QSize, requested);
+    Component::ControlExtent *extent = m_site->extent();
+    QVERIFY(extent);
+    QCOMPARE(extent->setExtent(requested.width(), requested.height()), Component::Results::Ok);
+    std::int32_t w = 0, h = 0;
+    QCOMPARE(extent->extent(&w, &h), Component::Results::Ok);
+    QCOMPARE(QSize(w, h), QSize(480, 480));
+}
+
+void TestAboutWindow::paintDrawsThePictureFromTheTopLeft()
+{
+    QImage canvas(48, 48, QImage::Format_ARGB32);
+    canvas.fill(Qt::white);
+    {
+        QPainter painter(&canvas);
+        QCOMPARE(m_site->extent()->paint(&painter), Component::Results::Ok);
+    }
+    QCOMPARE(canvas.pixel(0, 0), 0xFFC0C0C0u);   // silver frame, top left
+    QCOMPARE(canvas.pixel(31, 31), 0xFF808080u); // gray frame, bottom right
+    QCOMPARE(canvas.pixel(32, 32), 0xFFFFFFFFu); // nothing beyond 32 x 32
+    std::int32_t w = 0, h = 0;
+    m_site->extent()->extent(&w, &h);
+    QCOMPARE(QSize(w, h), QSize(480, 480));
+}
+
+QTEST_MAIN(TestAboutWindow)
+#include "test_AboutWindow.moc"
