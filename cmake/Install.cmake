@@ -25,6 +25,19 @@ install(CODE "
     message(STATUS \"Installing: \${link} -> ../${ZNDR_INSTALL_FOLDER}/zndr\")
 ")
 
+# Register the installed control library in the machine-wide layer, as an installer would.
+# A staged install (DESTDIR, as when packaging) leaves that to the package's own script.
+install(CODE "
+    if(\"\$ENV{DESTDIR}\" STREQUAL \"\")
+        set(folder \"\${CMAKE_INSTALL_PREFIX}/${ZNDR_INSTALL_FOLDER}\")
+        execute_process(COMMAND \"\${folder}/zndr-regsvr\" --machine \"\${folder}/VLVer.ocx\"
+                        RESULT_VARIABLE status)
+        if(NOT status EQUAL 0)
+            message(WARNING \"Could not register \${folder}/VLVer.ocx machine-wide\")
+        endif()
+    endif()
+")
+
 # make package: a .deb installed under /usr.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zandor)

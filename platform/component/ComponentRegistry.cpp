@@ -7,11 +7,14 @@
 #include "RegistryFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <dlfcn.h>
+
 #ifndef ZNDR_MACHINE_REGISTRY
-#define ZNDR_MACHINE_REGISTRY "/usr/local/share/zndr/components.reg"
+#define ZNDR_MACHINE_REGISTRY ""
 #endif
 
 namespace {
@@ -68,7 +71,14 @@ QString ComponentRegistry::machineFile()
     QMutexLocker lock(&settings().mutex);
     if (!settings().machineOverride.isEmpty())
         return settings().machineOverride;
-    return QStringLiteral(ZNDR_MACHINE_REGISTRY);
+    if (const QString fixed = QStringLiteral(ZNDR_MACHINE_REGISTRY); !fixed.isEmpty())
+        return fixed;
+    // Beside this library, so that a build tree, an installed copy and a relocated
+    // package each have their own machine-wide layer.
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void *>(&ComponentRegistry::machineFile), &info) && info.dli_fname)
+        return QFileInfo(QFile::decodeName(info.dli_fname)).canonicalPath() + QStringLiteral("/components.reg");
+    return QString();
 }
 
 void ComponentRegistry::setUserFile(const QString &path)
