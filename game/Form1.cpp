@@ -2,6 +2,7 @@
 #include "Form1.h"
 
 #include "ClickButton.h"
+#include "ControlSite.h"
 #include "DllSelfRegister.h"
 #include "Failure.h"
 #include "FailureApplication.h"
@@ -15,10 +16,6 @@
 #include "Twips.h"
 #include "frmOption.h"
 
-#if __has_include("ControlSite.h")
-#include "ControlSite.h"
-#define ZNDR_HAS_COMPONENTS 1
-#endif
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -35,13 +32,6 @@
 #include <limits>
 #include <optional>
 #include <unistd.h>
-
-#ifndef ZNDR_HAS_COMPONENTS
-// Without the component layer the control can never be created.
-class ControlSite
-{
-};
-#endif
 
 namespace {
 constexpr int MessageBoxYes = 6;
@@ -209,15 +199,12 @@ void Form1::buildMenu()
 
 void Form1::createVersionControl()
 {
-#ifdef ZNDR_HAS_COMPONENTS
+    // The window opens and the game plays without the control; only the version item needs it.
     try {
         Vers = std::make_unique<ControlSite>(Form1Design::VersionControlClass);
     } catch (const Failure &failure) {
         m_versFailure = failure.message();
     }
-#else
-    m_versFailure = QStringLiteral("バージョン情報コントロール %1 を作成できません。").arg(Form1Design::VersionControlClass);
-#endif
 }
 
 QString Form1::programFolderPath(const QString &fileName) const
@@ -294,11 +281,9 @@ void Form1::mnuVersion_Click()
 {
     if (!Vers)
         throw Failure(m_versFailure);
-#ifdef ZNDR_HAS_COMPONENTS
     Vers->invoke(Form1Design::VersionMember,
                  {Form1Design::VersionTitle, Form1Design::VersionText,
                   QVariant::fromValue<qint16>(Form1Design::VersionModal)});
-#endif
 }
 
 void Form1::mnuGameStart_Click()

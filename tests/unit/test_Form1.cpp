@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The main window's handlers: start-up, the phases of a game, counting, the record and leaving.
 #include "ClickButton.h"
+#include "DllSelfRegister.h"
 #include "Failure.h"
 #include "Form1.h"
 #include "Form1Design.h"
@@ -123,6 +124,7 @@ private slots:
     void exitAsksAndOnlyYesEnds_data();
     void exitAsksAndOnlyYesEnds();
     void versionItemWithoutControlReportsIt();
+    void versionItemShowsTheAboutWindowModally();
 };
 
 void TestForm1::designMatchesTheTable()
@@ -600,6 +602,36 @@ void TestForm1::versionItemWithoutControlReportsIt()
     } catch (const Failure &failure) {
         QCOMPARE(failure.message(), game.form.versionControlFailure());
     }
+}
+
+void TestForm1::versionItemShowsTheAboutWindowModally()
+{
+    TempHome home;
+    // Registered as the program's start-up does it, before the window is created.
+    QCOMPARE(DLLSelfRegister(QFile::encodeName(QStringLiteral(ZNDR_CONTROL_LIBRARY))), SelfRegisterStatus::Ok);
+    Game game;
+    Form1 &f = game.form;
+    QVERIFY2(f.versionControlFailure().isEmpty(), qPrintable(f.versionControlFailure()));
+    game.startAndPlay();
+
+    QString title, version, caption;
+    bool modal = false;
+    ModalAnswerer answerer([&](QWidget *about) {
+        caption = about->windowTitle();
+        modal = about->isModal() || about->windowModality() != Qt::NonModal;
+        title = about->findChild<QLabel *>(QStringLiteral("Label2"))->text();
+        version = about->findChild<QLabel *>(QStringLiteral("Label4"))->text();
+        // The game goes on behind the window.
+        f.Timer1_Timer();
+        about->close();
+    });
+    f.mnuVersion_Click();
+    QCOMPARE(answerer.answered(), 1);
+    QCOMPARE(caption, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
+    QVERIFY(modal);
+    QCOMPARE(title, QStringLiteral("Zandor"));
+    QCOMPARE(version, QStringLiteral("Ver 1.01"));
+    QCOMPARE(timeDisplay(f), (Digits{0, 9}));
 }
 
 QTEST_MAIN(TestForm1)
