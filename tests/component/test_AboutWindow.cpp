@@ -245,7 +245,7 @@ void TestAboutWindow::designMatchesTheTable_data()
     QTest::newRow("Label4") << "Label4" << QRect(200, 72, 81, 17) << "Ver 1.01" << blue << 12.0 << false << false << int(Qt::AlignRight);
     QTest::newRow("Label3") << "Label3" << QRect(40, 96, 249, 17) << "Copyright (C) 1998 Velmora" << QColor() << 0.0 << false << false << int(Qt::AlignLeft);
     QTest::newRow("Label5") << "Label5" << QRect(104, 112, -1, -1) << "https://velmora.example/" << blue << 9.0 << false << true << int(Qt::AlignLeft);
-    QTest::newRow("Label6") << "Label6" << QRect(104, 128, 169, 17) << "E-Mail : zandor@velmora.example" << blue << 9.0 << false << true << int(Qt::AlignLeft);
+    QTest::newRow("Label6") << "Label6" << QRect(104, 128, 169, 17) << "E-Mail : zn@velmora.example" << blue << 9.0 << false << true << int(Qt::AlignLeft);
 }
 
 void TestAboutWindow::designMatchesTheTable()
@@ -425,7 +425,7 @@ void TestAboutWindow::linkClicksOpenTheDesktop()
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
     QCOMPARE(recorder.opened, (QList<QUrl>{QUrl(QStringLiteral("https://velmora.example/")),
-                                           QUrl(QStringLiteral("mailto:zandor@velmora.example"))}));
+                                           QUrl(QStringLiteral("mailto:zn@velmora.example"))}));
     QVERIFY(window->isVisible());
 }
 
