@@ -4,14 +4,19 @@
 #include "Failure.h"
 #include "GameRules.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 
 DigitDisplay::DigitDisplay()
 {
+    // On a scaled screen the pictures drawn at double size keep the bars sharp.
+    const bool doubled = qApp && qApp->devicePixelRatio() > 1.0;
     for (int digit = 0; digit < 10; ++digit) {
-        const QString path = QStringLiteral(":/pictures/digit%1.xpm").arg(digit);
+        const QString path = QStringLiteral(":/pictures/digit%1%2.xpm").arg(digit).arg(doubled ? "@2x" : "");
         if (!m_img[digit].load(path))
             throw Failure(QStringLiteral("数字の画像 %1 を読み込めません。").arg(path));
+        if (doubled)
+            m_img[digit].setDevicePixelRatio(2.0);
     }
 }
 

@@ -31,7 +31,7 @@ public:
 
     // $XDG_CONFIG_HOME/zndr/components.reg, or ~/.config/zndr/components.reg.
     static QString userFile();
-    // <install prefix>/share/zndr/components.reg unless overridden.
+    // components.reg beside the platform library (<prefix>/lib/zandor when installed) unless overridden.
     static QString machineFile();
     // An empty path restores the default place.
     static void setUserFile(const QString &path);
