@@ -1,0 +1,14 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# Runs the benchmarks against a built tree and prints one table: sh bench/run.sh BUILD_DIR
+set -eu
+build=${1:?usage: run.sh BUILD_DIR}
+here=$(cd "$(dirname "$0")" && pwd)
+for program in zndr xinject zndr_bench_bare zndr_bench_mapwatch zndr_bench_clock zndr_bench_handler; do
+    if [ ! -x "$build/bin/$program" ]; then
+        echo "run.sh: $build/bin/$program is missing; build the tree with testing on first" >&2
+        exit 2
+    fi
+done
+export PYTHONDONTWRITEBYTECODE=1
+exec python3 "$here/bench.py" "$build"
