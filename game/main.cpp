@@ -20,8 +20,9 @@ int main(int argc, char *argv[])
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/zndr-32.xpm")));
 
     // The design's Japanese face, from the fonts Debian ships.
-    QFont::insertSubstitutions(Form1Design::FontFace,
-                               {QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"), QStringLiteral("Monapo")});
+    QFont::insertSubstitution(Form1Design::FontFace, QStringLiteral("IPAPGothic"));
+    // Japanese text in the default font (menus, buttons, boxes) falls back to the same face.
+    QFont::insertSubstitution(QGuiApplication::font().family(), QStringLiteral("IPAPGothic"));
 
     // The standard buttons read in Japanese like the rest of the program, whatever the locale.
     QTranslator qtTranslator;
