@@ -191,16 +191,43 @@ class Watcher:
         return self.snapshot()
 
 
+SYSTEM_WM_CONFIG = "/etc/xdg/openbox/rc.xml"
+CLIENT_CONTEXT = re.compile(r'[ \t]*<context name="Client">.*?</context>[ \t]*\n?', re.S)
+
+
+def wm_config():
+    """The window manager's stock configuration without its mouse bindings on client windows.
+
+    A binding in the Client context makes openbox hold a synchronous button grab on every
+    window: the server then freezes the pointer at each press until openbox replays it, and a
+    fast clicker loses almost everything to that round trip. Frame, title-bar and keyboard
+    bindings (Alt+F4 among them) stay as they are."""
+    with open(SYSTEM_WM_CONFIG, encoding="utf-8") as f:
+        text = f.read()
+    stripped, n = CLIENT_CONTEXT.subn("", text)
+    check(n == 1 and "<mouse>" in stripped,
+          f"{SYSTEM_WM_CONFIG} has {n} Client mouse contexts; expected exactly one to remove")
+    return stripped
+
+
 class Session:
     """The program on a private X server; use as a context manager.
 
-    settings: text of $XDG_CONFIG_HOME/Velmora.ini written before the start, or None."""
+    settings: text of $XDG_CONFIG_HOME/Velmora.ini written before the start, or None.
+    bin: folder of the program to run in place of opts.bin; its libraries are loaded from it.
+    path: folders put first on the program's PATH (fake desktop helpers).
+    registered: register the control library for the user before the start, as an installer
+    would; the program's own registration at start-up serves only the next start."""
 
-    def __init__(self, opts, name, settings=None, env=None, start=True):
+    def __init__(self, opts, name, settings=None, env=None, start=True, bin=None, path=(),
+                 registered=False):
         self.opts = opts
         self.name = name
         self.settings = settings
         self.extra_env = env or {}
+        self.bin = bin or opts.bin
+        self.path = list(path)
+        self.registered = registered
         self.start_program = start
         self.injector = opts.injector
         self.procs = []
@@ -224,6 +251,8 @@ class Session:
             if self.settings is not None:
                 with open(self.ini_path, "w", encoding="utf-8") as f:
                     f.write(self.settings)
+            if self.registered:
+                self.register_library()
             if self.start_program:
                 self.start()
         except BaseException:
@@ -260,7 +289,8 @@ class Session:
                if not k.startswith("QT_") and k not in (
                    "DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS",
                    "LC_ALL", "LANGUAGE", "LC_MESSAGES", "SESSION_MANAGER",
-                   "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION")}
+                   "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
+                   "BROWSER", "DEFAULT_BROWSER", "LD_LIBRARY_PATH")}
         env["DISPLAY"] = self.display
         env["LANG"] = "C.UTF-8"
         return env
@@ -306,7 +336,12 @@ class Session:
         env.update(HOME=wm_home, XDG_CONFIG_HOME=os.path.join(wm_home, ".config"),
                    XDG_CACHE_HOME=os.path.join(wm_home, ".cache"),
                    XDG_DATA_HOME=os.path.join(wm_home, ".local", "share"))
-        self.spawn(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
+        rc = os.path.join(wm_home, ".config", "openbox", "rc.xml")
+        os.makedirs(os.path.dirname(rc))
+        with open(rc, "w", encoding="utf-8") as f:
+            f.write(wm_config())
+        self.spawn(["openbox", "--sm-disable", "--config-file", rc], env=env,
+                   stdout=subprocess.DEVNULL,
                    stderr=open(os.path.join(self.tmp, "openbox.log"), "wb"))
 
         def wm_ready():
@@ -318,12 +353,24 @@ class Session:
         env = self._base_env()
         env.update(QT_QPA_PLATFORM="xcb", HOME=self.home, XDG_CONFIG_HOME=self.config,
                    XDG_RUNTIME_DIR=self.runtime)
+        if self.path:
+            env["PATH"] = os.pathsep.join(self.path + [env.get("PATH", os.defpath)])
+        if self.bin != self.opts.bin:
+            # The build tree's run path would load the libraries beside the original instead.
+            env["LD_LIBRARY_PATH"] = self.bin
         env.update(self.extra_env)
         return env
 
+    def register_library(self):
+        tool = os.path.join(self.bin, "zndr-regsvr")
+        result = subprocess.run([tool, os.path.join(self.bin, "VLVer.ocx")],
+                                env=self.program_env(), capture_output=True, timeout=20)
+        check(result.returncode == 0, f"{tool} failed ({result.returncode}): "
+                                      f"{result.stderr.decode(errors='replace').strip()}")
+
     def start(self):
         self.program_log = os.path.join(self.tmp, "zndr.log")
-        binary = os.path.join(self.opts.bin, "zndr")
+        binary = os.path.join(self.bin, "zndr")
         check(os.access(binary, os.X_OK), f"no program at {binary}")
         self.program = self.spawn([binary], env=self.program_env(), cwd=self.tmp,
                                   stdout=open(self.program_log, "wb"), stderr=subprocess.STDOUT)

@@ -61,8 +61,9 @@ class Game:
 
     def clicker(self, *commands):
         """A ready injector that moves onto the button and runs commands on go()."""
-        proc = self.s.spawn([self.s.injector, "move", *map(str, self.button), "wait",
-                             *map(str, commands)], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        proc = self.s.spawn([self.s.injector, "ack", str(self.s.window), "move",
+                             *map(str, self.button), "wait", *map(str, commands)],
+                            stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         return proc
 
     @staticmethod
@@ -132,6 +133,15 @@ def report_timing(g):
     return t09, t_end
 
 
+def delivered(run):
+    """The clicks of one injector run: every one delivered by the server and read by the
+    program before the run ended."""
+    sent, got, read = int(run["sent"]), int(run["delivered"]), int(run["confirmed"])
+    check(run["stalled"] == "0" and got == sent and read == sent,
+          f"{sent} clicks sent, {got} delivered, {read} read by the program: input held back")
+    return read
+
+
 def fast_game(opts, gap_us=0, name="fast-game"):
     """Guards the counting of every release at full speed, the record and its holder."""
     with Session(opts, name) as s:
@@ -141,17 +151,18 @@ def fast_game(opts, gap_us=0, name="fast-game"):
         g.wait_play()
         g.go(clicker)
         (run,) = g.results(clicker)
-        sent = int(run["sent"])
-        print(f"injected {sent} left clicks in {float(run['elapsed']):.3f} s "
-              f"({float(run['rate']):.0f}/s), from {float(run['start']) - g.play_time:.3f} s "
-              f"after play began")
-        check(sent >= 2000, f"only {sent} clicks injected in the play window")
+        clicks = delivered(run)
+        start, last = float(run["start"]), float(run["last"])
+        print(f"delivered {clicks} left clicks in {last - start:.3f} s "
+              f"({float(run['rate']):.0f}/s), from {start - g.play_time:.3f} s after play began")
+        check(start > g.play_time, "the clicks began before the button was enabled")
+        check(clicks >= 2000, f"only {clicks} clicks delivered in the play window")
         g.answer_prompt(NAME)
         t09, t_end = report_timing(g)
-        check(float(run["end"]) < t_end, "the clicks ran past the end of the play window")
+        check(last < t_end, "the clicks ran past the end of the play window")
         shown = [t for t, text in g.display("C1", 3) if text == "999"]
         if shown:
-            took = shown[0] - float(run["start"])
+            took = shown[0] - start
             print(f"count display reached 999 {took:.3f} s after the first click "
                   f"(the program kept up with about {999 / took:.0f} releases/s)")
 
@@ -161,13 +172,13 @@ def fast_game(opts, gap_us=0, name="fast-game"):
         check(stored.get("Rnk(1)") == NAME, f"stored holder {stored.get('Rnk(1)')!r}")
         check(s.read_display(img, "T1", "T2") == [1, 0], "the time display is not 10 after the game")
         counted = stored.get("Rec(1)")
-        check(counted == str(sent),
-              f"stored record {counted!r}, but {sent} releases were injected in the play window"
-              + (f" ({sent - int(counted)} not counted)" if (counted or "").isdigit() else ""))
-        expected_count = [9, 9, 9] if sent >= 1000 else [int(c) for c in f"{sent:03d}"]
+        check(counted == str(clicks),
+              f"stored record {counted!r}, but {clicks} releases were delivered in the play window"
+              + (f" ({clicks - int(counted)} not counted)" if (counted or "").isdigit() else ""))
+        expected_count = [9, 9, 9] if clicks >= 1000 else [int(c) for c in f"{clicks:03d}"]
         check(s.read_display(img, "C1", "C2", "C3") == expected_count,
               f"count display {s.read_display(img, 'C1', 'C2', 'C3')}, expected {expected_count}")
-        expected_record = [None, None, None] if sent >= 1000 else [int(c) for c in f"{sent:03d}"]
+        expected_record = [None, None, None] if clicks >= 1000 else [int(c) for c in f"{clicks:03d}"]
         check(s.read_display(img, "R1", "R2", "R3") == expected_record,
               f"record display {s.read_display(img, 'R1', 'R2', 'R3')}, "
               f"expected {expected_record}")
@@ -189,12 +200,12 @@ def right_button_game(opts):
         # Right releases while the button is still disabled (countdown) must not count.
         wait_until(lambda: time.monotonic() > g.key_time + 2.0, 3, interval=0.01)
         g.go(early)
-        check(int(g.results(early)[0]["sent"]) == 20, "the early clicks were not all sent")
+        check(delivered(g.results(early)[0]) == 20, "the early clicks were not all delivered")
         g.wait_play()
         g.go(during)
         runs = g.results(during)
-        check([int(r["sent"]) for r in runs] == [300, 50, 123, 40],
-              f"not all clicks were sent: {runs}")
+        check([delivered(r) for r in runs] == [300, 50, 123, 40],
+              f"not all clicks were delivered: {runs}")
         g.answer_prompt(NAME)
         report_timing(g)
         stored = g.wait_stored()
@@ -216,7 +227,7 @@ def play_window(opts):
         g.start()
         play = g.wait_play()
         g.go(clicker)
-        g.results(clicker)
+        check(delivered(g.results(clicker)[0]) == 7, "the seven clicks were not all delivered")
         g.answer_prompt(NAME)
 
         changes = [c for c in g.area_changes() if c[0] < play + 0.5]

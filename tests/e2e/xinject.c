@@ -3,9 +3,14 @@
 //
 // Usage: xinject COMMAND... where the commands run in order:
 //   move X Y                       pointer to root position X,Y
-//   press B | release B            press or release mouse button B
+//   press B | release B            press or release mouse button B, returning once the server
+//                                  has delivered it
 //   click B COUNT MAXMS GAPUS      COUNT clicks of button B, stopping early after MAXMS ms
-//                                  (0: no limit), pausing GAPUS us after each (0: none)
+//                                  (0: no limit), pausing GAPUS us after each (0: none); the
+//                                  next click goes out only when the server has delivered all
+//                                  but a few of the earlier releases
+//   ack WINDOW                     from now on, a click is confirmed only when the client of
+//                                  WINDOW has answered a ping sent after its delivery (0: off)
 //   sleep MS
 //   close WINDOW                   ask the window manager to close WINDOW (_NET_CLOSE_WINDOW)
 //   now                            print the monotonic clock
@@ -15,14 +20,21 @@
 //                                  SPEC is p:X,Y (pixel colour) or r:X,Y,W,H (region checksum);
 //                                  takes every remaining argument
 // Times are CLOCK_MONOTONIC seconds, the clock of Python's time.monotonic().
+//
+// XSync after a fake button event returns once the server has queued the input, which may be
+// long before any client sees it. The injector therefore listens to the XI2 raw button events
+// on its own connection: the server emits them while it processes the queued input for
+// delivery, so a raw release coming back means the release has gone out to the window.
 
 #define _POSIX_C_SOURCE 200809L
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 
 #include <errno.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -82,32 +94,189 @@ static unsigned int checkedButton(long b)
     return (unsigned int)b;
 }
 
+// At most this many clicks are unconfirmed at any moment: enough to keep the pipeline busy,
+// few enough that neither the server nor the program builds up a backlog.
+enum { MaxClicksInFlight = 16 };
+// A confirmation that takes longer than this means input is frozen (a synchronous grab, say).
+static const double DeliveryTimeout = 3.0;
+// Marks the pings this injector sends, so that other ping replies on the root are not counted.
+static const long PingTag = 0x7a6e6472;
+
+static int xiOpcode = -1;
+static Atom wmProtocols = None, netWmPing = None;
+static Window ackWindow = None;
+
+typedef struct {
+    long presses[10];
+    long releases[10];
+    double lastRelease;
+    long pingsAnswered; // replies to the pings of the running click command
+    double lastAnswer;
+} Seen;
+
+static Seen seen;
+
+// Selected on the first button command only, so that a watcher's connection never fills up
+// with events it does not read.
+static void selectInput(Display *dpy)
+{
+    if (xiOpcode >= 0)
+        return;
+    int event, error;
+    if (!XQueryExtension(dpy, "XInputExtension", &xiOpcode, &event, &error)) {
+        fprintf(stderr, "xinject: the X server has no XInput extension\n");
+        exit(1);
+    }
+    int major = 2, minor = 2;
+    if (XIQueryVersion(dpy, &major, &minor) != Success || major < 2) {
+        fprintf(stderr, "xinject: the X server has no XInput 2\n");
+        exit(1);
+    }
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)];
+    memset(bits, 0, sizeof bits);
+    XISetMask(bits, XI_RawButtonPress);
+    XISetMask(bits, XI_RawButtonRelease);
+    // Master devices only: the slave that produced an event reports it too, and would count twice.
+    XIEventMask mask = { XIAllMasterDevices, (int)sizeof bits, bits };
+    XISelectEvents(dpy, DefaultRootWindow(dpy), &mask, 1);
+    // Ping replies go to the root window for its structure-notify listeners.
+    XSelectInput(dpy, DefaultRootWindow(dpy), StructureNotifyMask);
+    wmProtocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    netWmPing = XInternAtom(dpy, "_NET_WM_PING", False);
+    XSync(dpy, False);
+}
+
+static void takeEvents(Display *dpy)
+{
+    while (XPending(dpy) > 0) {
+        XEvent ev;
+        XNextEvent(dpy, &ev);
+        if (ev.type == ClientMessage && ev.xclient.message_type == wmProtocols && ev.xclient.format == 32
+            && (Atom)ev.xclient.data.l[0] == netWmPing && ev.xclient.data.l[4] == PingTag) {
+            if (ev.xclient.data.l[3] + 1 > seen.pingsAnswered) {
+                seen.pingsAnswered = ev.xclient.data.l[3] + 1;
+                seen.lastAnswer = monotonicNow();
+            }
+            continue;
+        }
+        XGenericEventCookie *cookie = &ev.xcookie;
+        if (cookie->type != GenericEvent || cookie->extension != xiOpcode || !XGetEventData(dpy, cookie))
+            continue;
+        if (cookie->evtype == XI_RawButtonPress || cookie->evtype == XI_RawButtonRelease) {
+            const XIRawEvent *re = (const XIRawEvent *)cookie->data;
+            if (re->detail >= 1 && re->detail <= 9) {
+                if (cookie->evtype == XI_RawButtonPress) {
+                    ++seen.presses[re->detail];
+                } else {
+                    ++seen.releases[re->detail];
+                    seen.lastRelease = monotonicNow();
+                }
+            }
+        }
+        XFreeEventData(dpy, cookie);
+    }
+}
+
+// Waits for more events until the deadline; returns 0 once it has passed.
+static int waitEvents(Display *dpy, double deadline)
+{
+    const double left = deadline - monotonicNow();
+    if (left <= 0.0)
+        return 0;
+    struct pollfd pfd = { ConnectionNumber(dpy), POLLIN, 0 };
+    poll(&pfd, 1, (int)(left * 1000.0) + 1);
+    takeEvents(dpy);
+    return 1;
+}
+
+// A client answers a ping only once it has read every event the server gave it before.
+static void sendPing(Display *dpy, long index)
+{
+    XEvent ev;
+    memset(&ev, 0, sizeof ev);
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = ackWindow;
+    ev.xclient.message_type = wmProtocols;
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = (long)netWmPing;
+    ev.xclient.data.l[1] = CurrentTime; // the client takes this as its latest server time
+    ev.xclient.data.l[2] = (long)ackWindow;
+    ev.xclient.data.l[3] = index;
+    ev.xclient.data.l[4] = PingTag;
+    XSendEvent(dpy, ackWindow, False, NoEventMask, &ev);
+}
+
+static void doButton(Display *dpy, unsigned int button, Bool press)
+{
+    selectInput(dpy);
+    takeEvents(dpy);
+    const long *counter = press ? &seen.presses[button] : &seen.releases[button];
+    const long target = *counter + 1;
+    XTestFakeButtonEvent(dpy, button, press, CurrentTime);
+    XFlush(dpy);
+    const double deadline = monotonicNow() + DeliveryTimeout;
+    while (*counter < target && waitEvents(dpy, deadline)) {
+    }
+    if (*counter < target) {
+        fprintf(stderr, "xinject: the %s of button %u was not delivered within %.0f s\n",
+                press ? "press" : "release", button, DeliveryTimeout);
+        exit(3);
+    }
+}
+
+// A click counts as delivered when its raw release comes back, and, with an ack window set,
+// as confirmed when that window's client has answered a ping sent after the delivery.
 static void doClicks(Display *dpy, unsigned int button, long count, long maxMs, long gapUs)
 {
+    selectInput(dpy);
+    takeEvents(dpy);
+    const long base = seen.releases[button];
     const double start = monotonicNow();
     const double limit = maxMs > 0 ? start + (double)maxMs / 1000.0 : 0.0;
-    long sent = 0;
-    double lastRelease = start;
-    while (sent < count && !stopRequested) {
-        if (limit > 0.0 && monotonicNow() >= limit)
+    long sent = 0, pinged = 0, lastProgress = -1;
+    double deadline = start + DeliveryTimeout;
+    int stalled = 0;
+    seen.lastRelease = seen.lastAnswer = start;
+    seen.pingsAnswered = 0;
+    for (;;) {
+        takeEvents(dpy);
+        const long delivered = seen.releases[button] - base;
+        if (ackWindow != None) {
+            while (pinged < delivered)
+                sendPing(dpy, pinged++);
+            XFlush(dpy);
+        }
+        const long confirmed = ackWindow != None ? seen.pingsAnswered : delivered;
+        if (delivered + confirmed != lastProgress) {
+            lastProgress = delivered + confirmed;
+            deadline = monotonicNow() + DeliveryTimeout;
+        }
+        const int sending = sent < count && !stopRequested && !(limit > 0.0 && monotonicNow() >= limit);
+        if (!sending && (confirmed >= sent || stopRequested))
             break;
-        XTestFakeButtonEvent(dpy, button, True, CurrentTime);
-        XTestFakeButtonEvent(dpy, button, False, CurrentTime);
-        XFlush(dpy);
-        ++sent;
-        lastRelease = monotonicNow();
-        // Keep the server from falling far behind us, so that "sent" means "delivered".
-        if (sent % 32 == 0)
-            XSync(dpy, False);
-        if (gapUs > 0)
-            sleepMicros(gapUs);
+        if (sending && sent - confirmed < MaxClicksInFlight) {
+            XTestFakeButtonEvent(dpy, button, True, CurrentTime);
+            XTestFakeButtonEvent(dpy, button, False, CurrentTime);
+            XFlush(dpy);
+            ++sent;
+            if (gapUs > 0)
+                sleepMicros(gapUs);
+            continue;
+        }
+        if (!waitEvents(dpy, sending && limit > 0.0 && limit < deadline ? limit : deadline)
+            && monotonicNow() >= deadline) {
+            stalled = 1;
+            break;
+        }
     }
-    XSync(dpy, False);
-    const double end = monotonicNow();
-    const double elapsed = end - start;
-    printf("clicks button=%u sent=%ld start=%.6f last=%.6f end=%.6f elapsed=%.6f rate=%.1f\n",
-           button, sent, start, lastRelease, end, elapsed,
-           elapsed > 0.0 ? (double)sent / elapsed : 0.0);
+    const long delivered = seen.releases[button] - base;
+    const long confirmed = ackWindow != None ? seen.pingsAnswered : delivered;
+    const double last = ackWindow != None ? seen.lastAnswer : seen.lastRelease;
+    const double elapsed = last - start;
+    printf("clicks button=%u sent=%ld delivered=%ld confirmed=%ld stalled=%d start=%.6f "
+           "delivered_last=%.6f last=%.6f end=%.6f elapsed=%.6f rate=%.1f\n",
+           button, sent, delivered, confirmed, stalled, start, seen.lastRelease, last,
+           monotonicNow(), elapsed, elapsed > 0.0 ? (double)confirmed / elapsed : 0.0);
     fflush(stdout);
 }
 
@@ -304,15 +473,16 @@ int main(int argc, char **argv)
             XSync(dpy, False);
             i += 2;
         } else if ((strcmp(cmd, "press") == 0 || strcmp(cmd, "release") == 0) && needArgs(argc, i, 1, cmd)) {
-            const unsigned int b = checkedButton(parseLong(argv[i + 1], "button"));
-            XTestFakeButtonEvent(dpy, b, cmd[0] == 'p', CurrentTime);
-            XSync(dpy, False);
+            doButton(dpy, checkedButton(parseLong(argv[i + 1], "button")), cmd[0] == 'p');
             i += 1;
         } else if (strcmp(cmd, "click") == 0 && needArgs(argc, i, 4, cmd)) {
             const unsigned int b = checkedButton(parseLong(argv[i + 1], "button"));
             doClicks(dpy, b, parseLong(argv[i + 2], "count"), parseLong(argv[i + 3], "max ms"),
                      parseLong(argv[i + 4], "gap us"));
             i += 4;
+        } else if (strcmp(cmd, "ack") == 0 && needArgs(argc, i, 1, cmd)) {
+            ackWindow = (Window)parseLong(argv[i + 1], "window");
+            i += 1;
         } else if (strcmp(cmd, "sleep") == 0 && needArgs(argc, i, 1, cmd)) {
             sleepMicros(parseLong(argv[i + 1], "ms") * 1000);
             i += 1;
