@@ -12,6 +12,7 @@
 #include <QDesktopServices>
 #include <QEventLoop>
 #include <QFont>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPalette>
@@ -179,6 +180,16 @@ Form1::Form1()
     Label6->onMouseDown = [this] { Label6_MouseDown(); };
     Label6->onMouseUp = [this] { Label6_MouseUp(); };
     Label6->onClick = [this] { Label6_Click(); };
+}
+
+void Form1::keyPressEvent(QKeyEvent *event)
+{
+    // The focused OK button answers Enter as well as Space, as desktop dialogs do.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && focusWidget() == Command1) {
+        Command1->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 Form1::~Form1()

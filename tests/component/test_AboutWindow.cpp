@@ -468,14 +468,15 @@ void TestAboutWindow::secondWindowStartsBlue()
 
 void TestAboutWindow::okAndCloseBoxBothDestroyTheWindow_data()
 {
-    QTest::addColumn<bool>("viaOk");
-    QTest::newRow("OK") << true;
-    QTest::newRow("close box") << false;
+    QTest::addColumn<QString>("how");
+    QTest::newRow("OK") << "ok";
+    QTest::newRow("Enter on OK") << "enter";
+    QTest::newRow("close box") << "close";
 }
 
 void TestAboutWindow::okAndCloseBoxBothDestroyTheWindow()
 {
-    QFETCH(bool, viaOk);
+    QFETCH(QString, how);
     QWidget host;
     host.setWindowTitle(QStringLiteral("host"));
     host.show();
@@ -483,8 +484,11 @@ void TestAboutWindow::okAndCloseBoxBothDestroyTheWindow()
     QVERIFY(window);
     QTRY_VERIFY(window->isVisible());
     QPointer<QLabel> title = child(window, "Label2");
-    if (viaOk)
-        QTest::mouseClick(child<QPushButton>(window, "Command1"), Qt::LeftButton);
+    auto *ok = child<QPushButton>(window, "Command1");
+    if (how == QLatin1String("ok"))
+        QTest::mouseClick(ok, Qt::LeftButton);
+    else if (how == QLatin1String("enter"))
+        QTest::keyClick(ok, Qt::Key_Return);
     else
         QVERIFY(window->close());
     QTRY_VERIFY(window.isNull());
