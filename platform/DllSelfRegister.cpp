@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "DllSelfRegister.h"
 
+#include "ComponentLibrary.h"
+
+#include <QFile>
+
 #include <dlfcn.h>
 
 #include <cstdint>
@@ -11,6 +15,8 @@ using EntryPoint = std::int32_t (*)();
 
 short DLLSelfRegister(const QByteArray &libraryPath)
 {
+    if (ComponentLibrary::isTruncatedElf(QFile::decodeName(libraryPath)))
+        return SelfRegisterStatus::CannotLoad;
     void *library = dlopen(libraryPath.constData(), RTLD_NOW | RTLD_LOCAL);
     if (!library)
         return SelfRegisterStatus::CannotLoad;

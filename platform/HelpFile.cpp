@@ -4,6 +4,7 @@
 #include "Failure.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 namespace {
@@ -24,7 +25,8 @@ QString trimmedBody(const QStringList &lines)
 HelpFile HelpFile::load(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // A pipe or a device would block the open or never end.
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         throw Failure(QStringLiteral("ヘルプ ファイル %1 を開けません。").arg(path));
     if (file.size() > MaximumSize)
         throw Failure(QStringLiteral("ヘルプ ファイル %1 は大きすぎます。").arg(path));

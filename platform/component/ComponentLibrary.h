@@ -19,6 +19,10 @@ public:
     void *entryPoint(const char *name) const;
     void close();
 
+    // True for an ELF file cut short of its loadable segments, which the loader would map
+    // and then fault on.
+    static bool isTruncatedElf(const QString &path);
+
 private:
     QString m_path;
     void *m_handle = nullptr;

@@ -1,0 +1,268 @@
+// SPDX-License-Identifier: MIT
+// A broken, hostile or huge store: start-up and the game go on, the traps act, nothing is lost.
+#include "FaultSupport.h"
+#include "SettingsKeys.h"
+#include "SettingsStore.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+using namespace Faults;
+
+namespace {
+const QByteArray Seeded = "[Zandor]\nRec(1)=7\nRnk(1)=Old\n";
+
+// The store's page-long shapes that the game must survive.
+QByteArray tenMegabytesOfJunk()
+{
+    QByteArray junk(10 * 1024 * 1024, Qt::Uninitialized);
+    QRandomGenerator generator(7);
+    generator.fillRange(reinterpret_cast<quint32 *>(junk.data()), junk.size() / 4);
+    return junk;
+}
+
+QByteArray tenMegabytesOfKeys()
+{
+    QByteArray text = "[Zandor]\nRec(1)=5\nRnk(1)=Five\n\n[Other]\n";
+    for (int i = 0; text.size() < 10 * 1024 * 1024; ++i)
+        text += "key" + QByteArray::number(i) + "=value number " + QByteArray::number(i) + " of many\n";
+    return text;
+}
+
+int otherKeys(const QString &path)
+{
+    QSettings settings(path, QSettings::IniFormat);
+    settings.beginGroup(QStringLiteral("Other"));
+    return settings.childKeys().size();
+}
+}
+
+class TestStoreFaults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void brokenStoreLetsTheGameGoOn_data();
+    void brokenStoreLetsTheGameGoOn();
+    void writeToAStoreThatIsNotAFileFailsAtOnce_data();
+    void writeToAStoreThatIsNotAFileFailsAtOnce();
+    void damagedStoreStartsAndKeepsEveryLine_data();
+    void damagedStoreStartsAndKeepsEveryLine();
+    void namesOfEveryKindAreStoredAndShownExactly_data();
+    void namesOfEveryKindAreStoredAndShownExactly();
+};
+
+void TestStoreFaults::brokenStoreLetsTheGameGoOn_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<bool>("readable"); // reads work, so start-up and the counter run through
+    QTest::addColumn<QString>("shownHolder"); // before and after the game
+    // Mechanisms that bind root too.
+    QTest::newRow("store is a folder") << "folder" << false << "Velmora";
+    QTest::newRow("store is a fifo") << "fifo" << false << "Velmora";
+    QTest::newRow("folder under a plain file") << "under-file" << true << "";
+    QTest::newRow("store is a dangling link") << "dangling" << true << "";
+    // File permissions; as root these run as the user nobody.
+    QTest::newRow("store unreadable") << "unreadable" << false << "Velmora";
+    QTest::newRow("store read-only") << "read-only" << true << "Old";
+    QTest::newRow("folder read-only") << "read-only-folder" << true << "Old";
+}
+
+void TestStoreFaults::brokenStoreLetsTheGameGoOn()
+{
+    QFETCH(QString, setup);
+    QFETCH(bool, readable);
+    QFETCH(QString, shownHolder);
+    const bool byPermission = setup == QLatin1String("unreadable") || setup.startsWith(QLatin1String("read-only"));
+    if (byPermission)
+        ZNDR_RUN_AS_ORDINARY_USER();
+
+    TempHome home;
+    QString path = home.storePath();
+    const QString plainFile = home.path() + QStringLiteral("/plain");
+    if (setup == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (setup == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (setup == QLatin1String("under-file")) {
+        QFile file(plainFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(Seeded);
+        file.close();
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(plainFile + QStringLiteral("/config")));
+    } else if (setup == QLatin1String("dangling")) {
+        QVERIFY(QFile::link(home.path() + QStringLiteral("/elsewhere.ini"), path));
+        path = home.path() + QStringLiteral("/elsewhere.ini");
+    } else {
+        home.writeStore(Seeded);
+        if (setup == QLatin1String("unreadable"))
+            QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+        else if (setup == QLatin1String("read-only"))
+            QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
+        else
+            QVERIFY(QFile::setPermissions(home.configPath(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
+
+    Game game;
+    Form1 &f = game.form;
+    // Start-up ends quietly at a failing read: the design caption stays and Label7 is not hidden.
+    QCOMPARE(f.RnkName->text(), shownHolder);
+    QCOMPARE(f.Label7->isHidden(), readable);
+
+    const Dialogs dialogs = game.play(10, QStringLiteral("New"));
+    if (readable) {
+        // The counter counted, the record check asked, and a failing write stayed quiet.
+        QCOMPARE(dialogs.failureTexts, QStringList());
+        QCOMPARE(dialogs.prompts, 1);
+        QCOMPARE(f.Text1->text(), QStringLiteral("12"));
+    } else {
+        // The counter has no trap: each release reports the store through the default handling.
+        QCOMPARE(dialogs.failureTexts.size(), 10);
+        for (const QString &text : dialogs.failureTexts)
+            QVERIFY2(text.contains(home.storePath()), qPrintable(text));
+        QCOMPARE(dialogs.prompts, 0);
+    }
+    QCOMPARE(dialogs.otherTitles, QStringList());
+    QVERIFY(f.ClickCount.equals(0));
+    QVERIFY(f.mnuGameStart->isEnabled());
+
+    // No write landed: the window still shows what the store holds, and nothing it held is gone.
+    QCOMPARE(f.RnkName->text(), shownHolder);
+    if (setup == QLatin1String("under-file"))
+        QCOMPARE(fileBytes(plainFile), Seeded);
+    if (setup == QLatin1String("dangling"))
+        QVERIFY(QFileInfo(home.storePath()).isSymLink() && !QFileInfo::exists(path));
+    if (byPermission) {
+        QFile::setPermissions(home.configPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QCOMPARE(fileBytes(path), Seeded);
+    }
+}
+
+void TestStoreFaults::writeToAStoreThatIsNotAFileFailsAtOnce_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::newRow("fifo") << "fifo";
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("link to a fifo") << "link-to-fifo";
+}
+
+void TestStoreFaults::writeToAStoreThatIsNotAFileFailsAtOnce()
+{
+    // The options window writes without a read first; a write must never wait on a pipe.
+    QFETCH(QString, setup);
+    TempHome home;
+    const QString fifo = home.path() + QStringLiteral("/pipe");
+    if (setup == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(home.storePath()));
+    } else {
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QVERIFY(setup == QLatin1String("fifo") ? QFile::rename(fifo, home.storePath()) : QFile::link(fifo, home.storePath()));
+    }
+    QProcess writer;
+    writer.start(QStringLiteral(STORE_WRITER), {QStringLiteral("save"), SettingsKeys::MouseSet, SettingsKeys::RightButton});
+    const bool finished = writer.waitForFinished(10000);
+    if (!finished)
+        writer.kill();
+    QVERIFY2(finished, "the write blocked");
+    QCOMPARE(writer.exitCode(), 2);
+    QVERIFY(writer.readAllStandardError().contains(home.storePath().toUtf8()));
+}
+
+void TestStoreFaults::damagedStoreStartsAndKeepsEveryLine_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("keptAside"); // rewriting would lose some of it, so a copy is kept first
+    QTest::newRow("line without a key") << QByteArray("[Zandor]\nRec(1)=5\nwritten by hand\n") << true;
+    QTest::newRow("binary junk") << QByteArray("\x01\x02\xff\xfe[Zandor]\nRec(1)=5\n", 19) << true;
+    QTest::newRow("nul bytes") << QByteArray("[Zandor]\nRec(1)=5\n\0\0\0", 21) << true;
+    QTest::newRow("same key twice") << QByteArray("[Zandor]\nRec(1)=5\nRec(1)=4\n") << true;
+    QTest::newRow("same key spelt twice") << QByteArray("[Zandor]\nRec%281%29=5\nRec(1)=4\n") << true;
+    QTest::newRow("line continued") << QByteArray("[Zandor]\nRnk(1)=Ann\\\nRec(1)=5\n") << true;
+    QTest::newRow("quote left open") << QByteArray("[Zandor]\nRnk(1)=\"Ann\nRec(1)=5\n") << true;
+    QTest::newRow("comment after a value") << QByteArray("[Zandor]\nRec(1)=5 ; my best\n") << true;
+    QTest::newRow("unknown escape") << QByteArray("[Zandor]\nRnk(1)=A\\qnn\n") << true;
+    QTest::newRow("foreign typed value") << QByteArray("[Zandor]\nRnk(1)=@Variant(\\0\\0\\0\\x7f)\n") << true;
+    QTest::newRow("10 MB of junk") << tenMegabytesOfJunk() << true;
+    QTest::newRow("10 MB of keys") << tenMegabytesOfKeys() << false;
+    QTest::newRow("plain hand-written") << QByteArray("[Zandor]\nRec(1)=5\nRnk(1)=Ann Lee\n\n[Other]\nk=v\n") << false;
+}
+
+void TestStoreFaults::damagedStoreStartsAndKeepsEveryLine()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, keptAside);
+    TempHome home;
+    home.writeStore(content);
+    const int others = otherKeys(home.storePath());
+
+    QElapsedTimer clock;
+    clock.start();
+    Game game;
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QStringLiteral("start-up took %1 ms").arg(clock.elapsed())));
+    QVERIFY(game.form.Label7->isHidden()); // start-up ran to its end
+
+    const Dialogs dialogs = game.play(9, QStringLiteral("Player"));
+    QVERIFY2(clock.elapsed() < 60000, qPrintable(QStringLiteral("the game took %1 ms").arg(clock.elapsed())));
+    QCOMPARE(dialogs.failureTexts, QStringList());
+    QCOMPARE(dialogs.prompts, 1);
+    QCOMPARE(stored(home.storePath(), SettingsKeys::BestRecord), QStringLiteral("9"));
+    QCOMPARE(stored(home.storePath(), SettingsKeys::BestRecordHolder), QStringLiteral("Player"));
+    QCOMPARE(game.form.RnkName->text(), QStringLiteral("Player"));
+
+    const QStringList kept = keptCopies(home);
+    if (keptAside) {
+        QCOMPARE(kept.size(), 1);
+        QVERIFY(fileBytes(home.configPath() + QLatin1Char('/') + kept.first()) == content);
+    } else {
+        QCOMPARE(kept, QStringList());
+        QCOMPARE(otherKeys(home.storePath()), others);
+    }
+}
+
+void TestStoreFaults::namesOfEveryKindAreStoredAndShownExactly_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("japanese") << QStringLiteral("山田 太郎");
+    QTest::newRow("half-width kana") << QStringLiteral("ﾔﾏﾀﾞ ﾀﾛｳ");
+    QTest::newRow("spaces at both ends") << QStringLiteral("  Ann  ");
+    QTest::newRow("quotes") << QStringLiteral("\"Ann\" 'Lee' \"");
+    QTest::newRow("backslashes") << QStringLiteral("C:\\new\\x41\\");
+    QTest::newRow("at first") << QStringLiteral("@Variant(Ann)");
+    QTest::newRow("at alone") << QStringLiteral("@");
+    QTest::newRow("semicolon hash equals") << QStringLiteral(";Ann # = ; x=y");
+    QTest::newRow("section look-alike") << QStringLiteral("[Zandor]");
+    QTest::newRow("newlines") << QStringLiteral("Ann\nRec(1)=999\r\n");
+    QTest::newRow("100000 characters") << QString(50000, QChar(0x540D)) + QString(50000, QLatin1Char('a'));
+}
+
+void TestStoreFaults::namesOfEveryKindAreStoredAndShownExactly()
+{
+    QFETCH(QString, name);
+    TempHome home;
+    {
+        Game game;
+        const Dialogs dialogs = game.play(3, name);
+        QCOMPARE(dialogs.prompts, 1);
+        QCOMPARE(game.form.RnkName->text(), name);
+        QCOMPARE(SettingsStore::GetSetting(SettingsKeys::AppName, SettingsKeys::SectionName, SettingsKeys::BestRecordHolder), name);
+        QCOMPARE(stored(home.storePath(), SettingsKeys::BestRecord), QStringLiteral("3"));
+    }
+    {
+        // The next start shows it, and the store takes its own file for sound when it writes again.
+        Game game;
+        QCOMPARE(game.form.RnkName->text(), name);
+        game.play(4, name);
+        QCOMPARE(game.form.RnkName->text(), name);
+        QCOMPARE(stored(home.storePath(), SettingsKeys::BestRecord), QStringLiteral("4"));
+    }
+    QCOMPARE(keptCopies(home), QStringList());
+}
+
+QTEST_MAIN(TestStoreFaults)
+#include "test_StoreFaults.moc"

@@ -1,0 +1,193 @@
+// SPDX-License-Identifier: MIT
+// A writer killed at any moment, or two writing at once, never leave a mixed, empty or locked store.
+#include "FaultSupport.h"
+#include "SettingsKeys.h"
+#include "SettingsStore.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+namespace {
+struct Pair
+{
+    QString tag;
+    qint64 record = -1;
+};
+
+// The store's pair as another program would read it; fails the test on a mix.
+Pair readWholePair(const QString &path)
+{
+    Pair pair;
+    const QByteArray bytes = Faults::fileBytes(path);
+    if (bytes.isEmpty()) {
+        QTest::qFail("the store file is empty or missing", __FILE__, __LINE__);
+        return pair;
+    }
+    // A fresh file name each time: QSettings trusts its cached copy of a file whose size and
+    // time stamp look unchanged, and two writes in one clock tick of the file system look so.
+    QTemporaryDir fresh;
+    const QString copy = fresh.path() + QStringLiteral("/copy.ini");
+    QFile out(copy);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
+        QTest::qFail("cannot copy the store file", __FILE__, __LINE__);
+        return pair;
+    }
+    out.close();
+    QSettings settings(copy, QSettings::IniFormat);
+    if (settings.status() != QSettings::NoError) {
+        QTest::qFail("the store file does not parse", __FILE__, __LINE__);
+        return pair;
+    }
+    settings.beginGroup(SettingsKeys::SectionName);
+    bool ok = false;
+    const qint64 record = settings.value(SettingsKeys::BestRecord).toString().toLongLong(&ok);
+    const QString holder = settings.value(SettingsKeys::BestRecordHolder).toString();
+    const QString suffix = QLatin1Char('-') + QString::number(record);
+    const int tagStart = holder.lastIndexOf(QLatin1Char(' ')) + 1;
+    if (!ok || !holder.endsWith(suffix)) {
+        QTest::qFail(qPrintable(QStringLiteral("record %1 beside holder ...%2")
+                                    .arg(settings.value(SettingsKeys::BestRecord).toString(), holder.right(20))),
+                     __FILE__, __LINE__);
+        return pair;
+    }
+    pair.tag = holder.mid(tagStart, holder.size() - tagStart - suffix.size());
+    pair.record = record;
+    return pair;
+}
+
+QProcess *startWriter(QObject *parent, const QStringList &args)
+{
+    auto *writer = new QProcess(parent);
+    writer->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    writer->start(QStringLiteral(STORE_WRITER), args);
+    return writer;
+}
+}
+
+class TestStoreKill : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void killedWriterLeavesOldOrNewPair();
+    void twoWritersOfTheRecordLandWhole();
+    void writersOfDifferentKeysBothLand();
+};
+
+void TestStoreKill::killedWriterLeavesOldOrNewPair()
+{
+    TempHome home;
+    const QString path = home.storePath();
+    QCOMPARE(QProcess::execute(QStringLiteral(STORE_WRITER), {QStringLiteral("count"), QStringLiteral("seed"),
+                                                             QStringLiteral("1"), QStringLiteral("1")}),
+             0);
+    Pair last = readWholePair(path);
+    QCOMPARE(last.record, 1);
+
+    const int trials = 200;
+    int killedAfterAWrite = 0;
+    int locksLeft = 0;
+    int ownerlessLocks = 0;
+    QElapsedTimer total;
+    total.start();
+    for (int trial = 0; trial < trials; ++trial) {
+        const QString tag = QStringLiteral("t%1").arg(trial);
+        QProcess writer;
+        writer.start(QStringLiteral(STORE_WRITER), {QStringLiteral("loop"), tag, QString::number(last.record + 1)});
+        QVERIFY(writer.waitForStarted());
+        // From before its first write to many writes in.
+        QThread::msleep(QRandomGenerator::global()->bounded(1, 150));
+        writer.kill();
+        QVERIFY(writer.waitForFinished());
+        QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
+
+        const Pair now = readWholePair(path);
+        if (QTest::currentTestFailed())
+            return;
+        if (now.record == last.record) {
+            QCOMPARE(now.tag, last.tag); // the old pair
+        } else {
+            QVERIFY2(now.record > last.record, qPrintable(QString::number(now.record)));
+            QCOMPARE(now.tag, tag); // a new pair of this writer
+            ++killedAfterAWrite;
+        }
+        last = now;
+
+        // The next program to write must not wait on the lock the dead one left.
+        if (QFileInfo::exists(path + QStringLiteral(".lock"))) {
+            ++locksLeft;
+            qint64 pid = 0;
+            QString host, application;
+            if (!QLockFile(path + QStringLiteral(".lock")).getLockInfo(&pid, &host, &application))
+                ++ownerlessLocks;
+            QElapsedTimer next;
+            next.start();
+            SettingsStore::SaveSettings(SettingsKeys::AppName, SettingsKeys::SectionName,
+                                        {{SettingsKeys::BestRecordHolder, QStringLiteral("after a kill p-%1").arg(last.record + 1)},
+                                         {SettingsKeys::BestRecord, QString::number(last.record + 1)}});
+            QVERIFY2(next.elapsed() < 5000, qPrintable(QStringLiteral("the write after a kill waited %1 ms").arg(next.elapsed())));
+            last = readWholePair(path);
+            QCOMPARE(last.tag, QStringLiteral("p"));
+        }
+    }
+    qInfo("%d trials in %lld ms: %d killed after at least one write, %d left a lock file, %d of them naming no owner",
+          trials, total.elapsed(), killedAfterAWrite, locksLeft, ownerlessLocks);
+    // Both outcomes must have been exercised for the trials to mean anything.
+    QVERIFY(killedAfterAWrite > 0 && killedAfterAWrite < trials);
+    // The store's own output is never taken for a damaged file.
+    QCOMPARE(Faults::keptCopies(home), QStringList());
+}
+
+void TestStoreKill::twoWritersOfTheRecordLandWhole()
+{
+    TempHome home;
+    const QString path = home.storePath();
+    QProcess *a = startWriter(this, {QStringLiteral("count"), QStringLiteral("a"), QStringLiteral("1"), QStringLiteral("150")});
+    QProcess *b = startWriter(this, {QStringLiteral("count"), QStringLiteral("b"), QStringLiteral("1000"), QStringLiteral("150")});
+    int observed = 0;
+    while (a->state() != QProcess::NotRunning || b->state() != QProcess::NotRunning) {
+        a->waitForFinished(2);
+        b->waitForFinished(2);
+        if (!QFileInfo::exists(path))
+            continue;
+        const Pair seen = readWholePair(path);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2((seen.tag == QLatin1String("a") && seen.record >= 1 && seen.record <= 150)
+                     || (seen.tag == QLatin1String("b") && seen.record >= 1000 && seen.record < 1150),
+                 qPrintable(seen.tag + QString::number(seen.record)));
+        ++observed;
+    }
+    QCOMPARE(a->exitCode(), 0);
+    QCOMPARE(b->exitCode(), 0);
+    QVERIFY(observed > 0);
+    const Pair final = readWholePair(path);
+    // The last write to land is one writer's last pair, whole.
+    QVERIFY2((final.tag == QLatin1String("a") && final.record == 150) || (final.tag == QLatin1String("b") && final.record == 1149),
+             qPrintable(final.tag + QString::number(final.record)));
+}
+
+void TestStoreKill::writersOfDifferentKeysBothLand()
+{
+    TempHome home;
+    QProcess *records = startWriter(this, {QStringLiteral("count"), QStringLiteral("a"), QStringLiteral("1"), QStringLiteral("100")});
+    QProcess *options = startWriter(this, {QStringLiteral("mouse"), QStringLiteral("101")});
+    QVERIFY(records->waitForFinished(60000));
+    QVERIFY(options->waitForFinished(60000));
+    QCOMPARE(records->exitCode(), 0);
+    QCOMPARE(options->exitCode(), 0);
+
+    const Pair final = readWholePair(home.storePath());
+    QCOMPARE(final.tag, QStringLiteral("a"));
+    QCOMPARE(final.record, 100);
+    QCOMPARE(Faults::stored(home.storePath(), SettingsKeys::MouseSet), SettingsKeys::RightButton);
+}
+
+QTEST_GUILESS_MAIN(TestStoreKill)
+#include "test_StoreKill.moc"
