@@ -538,7 +538,11 @@ def main(cases):
     parser.add_argument("--out", default=os.path.join(tempfile.gettempdir(), "zndr-e2e-out"),
                         help="folder for screenshots")
     parser.add_argument("--case", action="append", help="case to run (default: all)")
-    opts = parser.parse_args()
+    return run_cases(cases, parser.parse_args())
+
+
+def run_cases(cases, opts):
+    """Runs the chosen cases (all when opts.case is empty); 1 when any failed."""
     names = opts.case or list(cases)
     failed = []
     for name in names:

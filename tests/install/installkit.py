@@ -125,19 +125,4 @@ def stop_program(session):
 
 
 def main(cases):
-    opts = options()
-    names = opts.case or list(cases)
-    failed = []
-    for name in names:
-        print(f"=== {name}", flush=True)
-        try:
-            cases[name](opts)
-        except Exception as e:
-            failed.append(name)
-            if not isinstance(e, TestFailure):
-                import traceback
-                traceback.print_exc()
-            print(f"FAIL {name}: {e}", flush=True)
-        else:
-            print(f"PASS {name}", flush=True)
-    return 1 if failed else 0
+    return harness.run_cases(cases, options())
