@@ -16,7 +16,6 @@
 #include "Twips.h"
 #include "frmOption.h"
 
-
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
