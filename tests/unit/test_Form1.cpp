@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The main window's handlers: start-up, the phases of a game, counting, the record and leaving.
+#include "ApplicationSetup.h"
 #include "ClickButton.h"
 #include "DllSelfRegister.h"
 #include "Failure.h"
@@ -17,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSettings>
+#include <QTranslator>
 #include <QtTest>
 
 using Digits = QList<int>; // -1: the slot shows no picture
@@ -105,6 +107,7 @@ class TestForm1 : public QObject
 
 private slots:
     void designMatchesTheTable();
+    void standardButtonsReadInJapanese();
     void startupShowsTheStoredRecord_data();
     void startupShowsTheStoredRecord();
     void startupEndsQuietlyAtAFailingStep();
@@ -177,6 +180,27 @@ void TestForm1::designMatchesTheTable()
     QCOMPARE(f.mnuHelp->text(), QStringLiteral("ﾍﾙﾌﾟ(&H)"));
     QCOMPARE(f.mnuVersion->text(), QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&V)"));
     QVERIFY(f.mnuHlp->actions().at(1)->isSeparator());
+}
+
+void TestForm1::standardButtonsReadInJapanese()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QTranslator translator;
+    QVERIFY(ApplicationSetup::apply(translator));
+    QMessageBox box(QMessageBox::Information, Form1Design::ExitTitle, Form1Design::ExitPrompt,
+                    QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(box.button(QMessageBox::Yes)->text(), QStringLiteral("はい(&Y)"));
+    QCOMPARE(box.button(QMessageBox::No)->text(), QStringLiteral("いいえ(&N)"));
+    QInputDialog prompt;
+    prompt.show();
+    QStringList captions;
+    for (QPushButton *button : prompt.findChildren<QPushButton *>())
+        captions.append(button->text());
+    QVERIFY2(captions.contains(QStringLiteral("キャンセル")), qPrintable(captions.join(QLatin1Char(','))));
+    prompt.hide();
+    // The design face resolves to an installed Japanese face.
+    QCOMPARE(QFontInfo(QFont(Form1Design::FontFace)).family(), QStringLiteral("IPAPGothic"));
+    QCoreApplication::removeTranslator(&translator);
 }
 
 void TestForm1::startupShowsTheStoredRecord_data()
