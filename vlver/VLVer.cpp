@@ -9,6 +9,8 @@
 #include "LibraryState.h"
 #include "VL_Ver_Cnt.h"
 
+#include <new>
+
 #define VLVER_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
@@ -48,8 +50,10 @@ VLVER_EXPORT Component::Result DllRegisterServer()
 {
     try {
         return ComponentServer::registerServer(registration(), reinterpret_cast<const void *>(&DllRegisterServer));
-    } catch (...) {
+    } catch (const std::bad_alloc &) {
         return Component::Results::OutOfMemory;
+    } catch (...) {
+        return Component::Results::Fail;
     }
 }
 
@@ -57,8 +61,10 @@ VLVER_EXPORT Component::Result DllUnregisterServer()
 {
     try {
         return ComponentServer::unregisterServer(registration());
-    } catch (...) {
+    } catch (const std::bad_alloc &) {
         return Component::Results::OutOfMemory;
+    } catch (...) {
+        return Component::Results::Fail;
     }
 }
 
