@@ -162,10 +162,10 @@ def unescape_key(text):
 class Watcher:
     """Runs the injector's watch mode and collects (time, values) rows in a thread."""
 
-    def __init__(self, session, specs, duration_ms):
+    def __init__(self, session, probes, duration_ms):
         self.rows = []
         self.lock = threading.Lock()
-        self.proc = session.spawn([session.injector, "watch", str(duration_ms)] + specs,
+        self.proc = session.spawn([session.injector, "watch", str(duration_ms)] + probes,
                                   stdout=subprocess.PIPE)
         self.thread = threading.Thread(target=self._read, daemon=True)
         self.thread.start()
@@ -488,13 +488,13 @@ class Session:
 
     def watch(self, duration_ms, slots=(), regions=()):
         """Starts a watcher on the bars of the given slots and on client-area regions."""
-        specs = []
+        probes = []
         for slot in slots:
-            specs += [f"p:{x},{y}" for x, y in self.bar_points(slot)]
+            probes += [f"p:{x},{y}" for x, y in self.bar_points(slot)]
         for cx, cy, w, h in regions:
             x, y = self.to_root(cx, cy)
-            specs.append(f"r:{x},{y},{w},{h}")
-        return Watcher(self, specs, duration_ms)
+            probes.append(f"r:{x},{y},{w},{h}")
+        return Watcher(self, probes, duration_ms)
 
     # --- program state ------------------------------------------------------------------------
 

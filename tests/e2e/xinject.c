@@ -16,8 +16,8 @@
 //   now                            print the monotonic clock
 //   wait                           block until a line arrives on standard input, so that a
 //                                  caller can start the next command without a process start-up
-//   watch MS SPEC...               for MS ms, print the watched values whenever one changes;
-//                                  SPEC is p:X,Y (pixel colour) or r:X,Y,W,H (region checksum);
+//   watch MS PROBE...               for MS ms, print the watched values whenever one changes;
+//                                  PROBE is p:X,Y (pixel colour) or r:X,Y,W,H (region checksum);
 //                                  takes every remaining argument
 // Times are CLOCK_MONOTONIC seconds, the clock of Python's time.monotonic().
 //
@@ -297,13 +297,13 @@ static void doClose(Display *dpy, Window window)
     fflush(stdout);
 }
 
-enum { MaxSpecs = 64 };
+enum { MaxProbes = 64 };
 
 typedef struct {
     int isRegion;
     int x, y, w, h;
     unsigned long value;
-} Spec;
+} Probe;
 
 static int channelShift(unsigned long mask)
 {
@@ -323,7 +323,7 @@ static unsigned long toRgb(const Visual *visual, unsigned long pixel)
     return ((r & 0xff) << 16) | ((g & 0xff) << 8) | (b & 0xff);
 }
 
-static unsigned long sample(Display *dpy, Window root, const Visual *visual, const Spec *s)
+static unsigned long sample(Display *dpy, Window root, const Visual *visual, const Probe *s)
 {
     XImage *img = XGetImage(dpy, root, s->x, s->y, (unsigned)s->w, (unsigned)s->h, AllPlanes, ZPixmap);
     if (!img)
@@ -348,7 +348,7 @@ static unsigned long sample(Display *dpy, Window root, const Visual *visual, con
     return result;
 }
 
-static void parseSpec(const char *text, Spec *s)
+static void parseProbe(const char *text, Probe *s)
 {
     memset(s, 0, sizeof *s);
     char extra;
@@ -358,77 +358,77 @@ static void parseSpec(const char *text, Spec *s)
                && s->w > 0 && s->h > 0) {
         s->isRegion = 1;
     } else {
-        fprintf(stderr, "xinject: bad watch spec '%s'\n", text);
+        fprintf(stderr, "xinject: bad watch probe '%s'\n", text);
         exit(2);
     }
 }
 
-static void printValues(double t, const Spec *specs, int n)
+static void printValues(double t, const Probe *probes, int n)
 {
     printf("%.6f", t);
     for (int i = 0; i < n; ++i)
-        printf(specs[i].isRegion ? " %08lx" : " %06lx", specs[i].value);
+        printf(probes[i].isRegion ? " %08lx" : " %06lx", probes[i].value);
     printf("\n");
     fflush(stdout);
 }
 
 // Pixels on the same row are fetched with one request, so that a watcher of many digit bars
 // costs the server a handful of round trips per poll rather than one per pixel.
-static void sampleRow(Display *dpy, Window root, const Visual *visual, Spec *specs, int n, int row)
+static void sampleRow(Display *dpy, Window root, const Visual *visual, Probe *probes, int n, int row)
 {
     int minX = 0, maxX = -1;
     for (int i = 0; i < n; ++i) {
-        if (specs[i].isRegion || specs[i].y != row)
+        if (probes[i].isRegion || probes[i].y != row)
             continue;
-        if (maxX < minX || specs[i].x < minX)
-            minX = specs[i].x;
-        if (specs[i].x > maxX)
-            maxX = specs[i].x;
+        if (maxX < minX || probes[i].x < minX)
+            minX = probes[i].x;
+        if (probes[i].x > maxX)
+            maxX = probes[i].x;
     }
     XImage *img = XGetImage(dpy, root, minX, row, (unsigned)(maxX - minX + 1), 1, AllPlanes, ZPixmap);
     for (int i = 0; i < n; ++i) {
-        if (specs[i].isRegion || specs[i].y != row)
+        if (probes[i].isRegion || probes[i].y != row)
             continue;
-        specs[i].value = img ? toRgb(visual, XGetPixel(img, specs[i].x - minX, 0)) : 0xfffffffful;
+        probes[i].value = img ? toRgb(visual, XGetPixel(img, probes[i].x - minX, 0)) : 0xfffffffful;
     }
     if (img)
         XDestroyImage(img);
 }
 
-static void doWatch(Display *dpy, long ms, char **specTexts, int n)
+static void doWatch(Display *dpy, long ms, char **probeTexts, int n)
 {
-    if (n < 1 || n > MaxSpecs) {
-        fprintf(stderr, "xinject: watch takes 1 to %d specs\n", MaxSpecs);
+    if (n < 1 || n > MaxProbes) {
+        fprintf(stderr, "xinject: watch takes 1 to %d probes\n", MaxProbes);
         exit(2);
     }
-    Spec specs[MaxSpecs];
+    Probe probes[MaxProbes];
     for (int i = 0; i < n; ++i)
-        parseSpec(specTexts[i], &specs[i]);
+        parseProbe(probeTexts[i], &probes[i]);
     const Window root = DefaultRootWindow(dpy);
     const Visual *visual = DefaultVisual(dpy, DefaultScreen(dpy));
     const double end = monotonicNow() + (double)ms / 1000.0;
-    unsigned long previous[MaxSpecs];
+    unsigned long previous[MaxProbes];
     int first = 1;
     while (!stopRequested && monotonicNow() < end) {
         const double t = monotonicNow();
         for (int i = 0; i < n; ++i)
-            previous[i] = specs[i].value;
+            previous[i] = probes[i].value;
         for (int i = 0; i < n; ++i) {
-            if (specs[i].isRegion) {
-                specs[i].value = sample(dpy, root, visual, &specs[i]);
+            if (probes[i].isRegion) {
+                probes[i].value = sample(dpy, root, visual, &probes[i]);
                 continue;
             }
             int rowDone = 0;
             for (int j = 0; j < i; ++j)
-                rowDone |= !specs[j].isRegion && specs[j].y == specs[i].y;
+                rowDone |= !probes[j].isRegion && probes[j].y == probes[i].y;
             if (!rowDone)
-                sampleRow(dpy, root, visual, specs, n, specs[i].y);
+                sampleRow(dpy, root, visual, probes, n, probes[i].y);
         }
         int changed = first;
         for (int i = 0; i < n; ++i)
-            changed |= previous[i] != specs[i].value;
+            changed |= previous[i] != probes[i].value;
         if (changed)
-            printValues(t, specs, n);
+            printValues(t, probes, n);
         first = 0;
         sleepMicros(2000);
     }
