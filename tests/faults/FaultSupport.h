@@ -7,6 +7,7 @@
 #include "Form1.h"
 #include "Form1Design.h"
 #include "IntervalTimer.h"
+#include "GameFixture.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
@@ -30,47 +31,15 @@ struct Dialogs
     int prompts = 0;
 };
 
-// Runs answer on every modal dialog that opens. Dialogs opened one after another on the stack
-// often share an address, so each is marked rather than remembered by pointer.
-class Answerer
+// The game fixture, able to play a whole game that answers every dialog it raises.
+struct PlayableGame : ::Game
 {
-public:
-    explicit Answerer(std::function<void(QWidget *)> answer)
-        : m_answer(std::move(answer))
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (modal && modal->isVisible() && !modal->property("zndrAnswered").toBool()) {
-                modal->setProperty("zndrAnswered", true);
-                m_answer(modal);
-            }
-        });
-        m_timer.start();
-    }
-
-private:
-    std::function<void(QWidget *)> m_answer;
-    QTimer m_timer;
-};
-
-// A main window as the program makes it, with timers that tick when the test says so.
-struct Game
-{
-    Game()
-    {
-        form.endProgram = [this] { ++ended; };
-        form.Timer1->blockSignals(true);
-        form.Timer2->blockSignals(true);
-        form.Form_Load();
-    }
-
     // Plays one game of `clicks` left-button releases; the prompt gets `name` when it comes.
     // Releases go through the button's own signal, so a failure meets the default handling.
     Dialogs play(int clicks, const QString &name = QStringLiteral("Player"))
     {
         Dialogs seen;
-        Answerer answerer([&](QWidget *modal) {
+        ModalAnswerer answerer([&](QWidget *modal) {
             if (auto *prompt = qobject_cast<QInputDialog *>(modal)) {
                 ++seen.prompts;
                 prompt->setTextValue(name);
@@ -83,18 +52,12 @@ struct Game
                 modal->close();
             }
         });
-        form.mnuGameStart_Click();
-        for (int tick = 0; tick < 4; ++tick)
-            form.Timer2_Timer();
+        startAndPlay();
         for (int i = 0; i < clicks; ++i)
             emit form.Command1->MouseUp(1, 0, 10, 10);
-        for (int tick = 0; tick < 10; ++tick)
-            form.Timer1_Timer();
+        clockTicks(10);
         return seen;
     }
-
-    Form1 form;
-    int ended = 0;
 };
 
 inline QString stored(const QString &storePath, const QString &key)

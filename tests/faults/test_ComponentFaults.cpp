@@ -122,14 +122,14 @@ void TestComponentFaults::brokenControlIsReportedAndTheGamePlays()
         writeFile(userRegistry, registry);
     }
 
-    Game game;
+    PlayableGame game;
     Form1 &f = game.form;
     QVERIFY2(f.versionControlFailure().contains(message), qPrintable(f.versionControlFailure()));
 
     // The version item reports it through the default failure handling, once, and nothing else opens.
     QStringList boxes;
     {
-        Answerer answerer([&](QWidget *modal) {
+        ModalAnswerer answerer([&](QWidget *modal) {
             boxes.append(modal->windowTitle() + QLatin1Char('|') + (qobject_cast<QMessageBox *>(modal) ? qobject_cast<QMessageBox *>(modal)->text() : QString()));
             modal->close();
         });
@@ -163,7 +163,7 @@ void TestComponentFaults::helpFileThatIsNotAFileIsReported()
     else
         QVERIFY(QDir().mkpath(path));
     QStringList reported;
-    Answerer answerer([&](QWidget *modal) {
+    ModalAnswerer answerer([&](QWidget *modal) {
         if (auto *box = qobject_cast<QMessageBox *>(modal))
             reported.append(box->windowTitle() + QLatin1Char('|') + box->text());
         modal->close();

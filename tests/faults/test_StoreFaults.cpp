@@ -108,7 +108,7 @@ void TestStoreFaults::brokenStoreLetsTheGameGoOn()
             QVERIFY(QFile::setPermissions(home.configPath(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     }
 
-    Game game;
+    PlayableGame game;
     Form1 &f = game.form;
     // Start-up ends quietly at a failing read: the design caption stays and Label7 is not hidden.
     QCOMPARE(f.RnkName->text(), shownHolder);
@@ -203,7 +203,7 @@ void TestStoreFaults::damagedStoreStartsAndKeepsEveryLine()
 
     QElapsedTimer clock;
     clock.start();
-    Game game;
+    PlayableGame game;
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QStringLiteral("start-up took %1 ms").arg(clock.elapsed())));
     QVERIFY(game.form.Label7->isHidden()); // start-up ran to its end
 
@@ -246,7 +246,7 @@ void TestStoreFaults::namesOfEveryKindAreStoredAndShownExactly()
     QFETCH(QString, name);
     TempHome home;
     {
-        Game game;
+        PlayableGame game;
         const Dialogs dialogs = game.play(3, name);
         QCOMPARE(dialogs.prompts, 1);
         QCOMPARE(game.form.RnkName->text(), name);
@@ -255,7 +255,7 @@ void TestStoreFaults::namesOfEveryKindAreStoredAndShownExactly()
     }
     {
         // The next start shows it, and the store takes its own file for sound when it writes again.
-        Game game;
+        PlayableGame game;
         QCOMPARE(game.form.RnkName->text(), name);
         game.play(4, name);
         QCOMPARE(game.form.RnkName->text(), name);

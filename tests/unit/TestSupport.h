@@ -46,7 +46,7 @@ private:
     QByteArray m_oldConfig;
 };
 
-// Runs answer on the next modal dialog that opens; counts how many it answered.
+// Runs answer on every modal dialog that opens; counts how many it answered.
 class ModalAnswerer
 {
 public:
@@ -55,9 +55,11 @@ public:
     {
         m_timer.setInterval(5);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            // Dialogs opened one after another on the stack may share an address, so each
+            // is marked rather than remembered by pointer.
             QWidget *modal = QApplication::activeModalWidget();
-            if (modal && modal != m_last) {
-                m_last = modal;
+            if (modal && modal->isVisible() && !modal->property("zndrAnswered").toBool()) {
+                modal->setProperty("zndrAnswered", true);
                 ++m_answered;
                 m_titles.append(modal->windowTitle());
                 m_answer(modal);
@@ -71,7 +73,6 @@ public:
 private:
     std::function<void(QWidget *)> m_answer;
     QTimer m_timer;
-    QWidget *m_last = nullptr;
     int m_answered = 0;
     QStringList m_titles;
 };
