@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Times whole games on the game's own clock: start command to Command1 enabled (countdown),
 // Command1 enabled to disabled (play), taken from the button's own EnabledChange events.
+#include "BenchHome.h"
 #include "ClickButton.h"
 #include "Form1.h"
 #include "IntervalTimer.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QEvent>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -47,18 +46,8 @@ int main(int argc, char *argv[])
 {
     // A private settings folder holding a record no game beats, so that no name prompt opens.
     QTemporaryDir home;
-    if (!home.isValid())
+    if (!preparePrivateHome(home, "[Zandor]\nRec(1)=999999999\nRnk(1)=bench\n"))
         return 1;
-    const QString config = home.path() + QStringLiteral("/config");
-    QDir().mkpath(config);
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
-    {
-        QFile store(config + QStringLiteral("/Velmora.ini"));
-        if (!store.open(QIODevice::WriteOnly))
-            return 1;
-        store.write("[Zandor]\nRec(1)=999999999\nRnk(1)=bench\n");
-    }
 
     QApplication app(argc, argv);
     const int games = argc > 1 ? std::atoi(argv[1]) : 5;

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The cost of one counted release: the handler reads the button choice from the settings file
 // and updates the count display. An empty handler of the same shape is the floor.
+#include "BenchHome.h"
 #include "ClickButton.h"
 #include "Form1.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 
@@ -81,18 +80,8 @@ int main(int argc, char *argv[])
 {
     // A real settings file in a private folder: the handler reads it at every release.
     QTemporaryDir home;
-    if (!home.isValid())
+    if (!preparePrivateHome(home, "[Zandor]\nMouseSet=Left\nRec(1)=999999999\nRnk(1)=bench\n"))
         return 1;
-    const QString config = home.path() + QStringLiteral("/config");
-    QDir().mkpath(config);
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
-    {
-        QFile store(config + QStringLiteral("/Velmora.ini"));
-        if (!store.open(QIODevice::WriteOnly))
-            return 1;
-        store.write("[Zandor]\nMouseSet=Left\nRec(1)=999999999\nRnk(1)=bench\n");
-    }
 
     QApplication app(argc, argv);
     Form1 window;

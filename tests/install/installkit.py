@@ -71,17 +71,7 @@ def install(build, prefix, env):
 
 def registry_sections(path):
     """The sections of a component registry file as {name: {key: value}}."""
-    sections = {}
-    current = None
-    with open(path, encoding="utf-8") as f:
-        for line in f.read().splitlines():
-            line = line.strip()
-            if line.startswith("[") and line.endswith("]"):
-                current = sections.setdefault(line[1:-1], {})
-            elif "=" in line and current is not None:
-                key, _, value = line.partition("=")
-                current[key.strip()] = value.strip()
-    return sections
+    return harness.parse_ini(path)
 
 
 def user_registry(session):
