@@ -352,7 +352,10 @@ class Session:
     def program_env(self):
         env = self._base_env()
         env.update(QT_QPA_PLATFORM="xcb", HOME=self.home, XDG_CONFIG_HOME=self.config,
-                   XDG_RUNTIME_DIR=self.runtime)
+                   XDG_RUNTIME_DIR=self.runtime,
+                   # No session bus: without this, D-Bus would launch one of its own for the
+                   # display at every start, outside the test's control.
+                   DBUS_SESSION_BUS_ADDRESS="unix:path=" + os.path.join(self.tmp, "no-session-bus"))
         if self.path:
             env["PATH"] = os.pathsep.join(self.path + [env.get("PATH", os.defpath)])
         if self.bin != self.opts.bin:
@@ -374,7 +377,11 @@ class Session:
         check(os.access(binary, os.X_OK), f"no program at {binary}")
         self.program = self.spawn([binary], env=self.program_env(), cwd=self.tmp,
                                   stdout=open(self.program_log, "wb"), stderr=subprocess.STDOUT)
-        self.window = self.find_window("^Zandor$", timeout=20)
+        try:
+            self.window = self.find_window("^Zandor$", timeout=20)
+        except TestFailure:
+            self._dump_stuck_program()
+            raise
         self.geometry()
         # The first frames may still be on their way: wait until the count display reads.
         wait_until(lambda: self._digits_painted(), 10, what="the first paint of the main window")
@@ -385,6 +392,19 @@ class Session:
             return self.read_display(self.screenshot(), "C3") is not None
         except TestFailure:
             return False
+
+    def _dump_stuck_program(self):
+        """Where a program that never showed its window is waiting, and what the WM said."""
+        gdb = shutil.which("gdb")
+        if gdb and self.program is not None and self.program.poll() is None:
+            result = subprocess.run([gdb, "-p", str(self.program.pid), "-batch", "-ex", "thread apply all bt"],
+                                    capture_output=True, timeout=60)
+            print("--- program stacks ---\n" + result.stdout.decode(errors="replace")[-8000:] + "\n---",
+                  flush=True)
+        wm_log = os.path.join(self.tmp, "openbox.log")
+        if os.path.exists(wm_log):
+            with open(wm_log, errors="replace") as f:
+                print("--- window manager log ---\n" + f.read()[-2000:] + "\n---", flush=True)
 
     def _dump_program_log(self):
         path = getattr(self, "program_log", None)
