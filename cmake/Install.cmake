@@ -3,12 +3,13 @@
 include(GNUInstallDirs)
 set(ZNDR_INSTALL_FOLDER ${CMAKE_INSTALL_LIBDIR}/zandor)
 
-# Everything in the folder finds its neighbours through $ORIGIN.
-set_target_properties(zndr zndr_platform PROPERTIES INSTALL_RPATH "$ORIGIN")
+# Everything in the folder finds its neighbours through $ORIGIN, in the build tree as well: an
+# install that rewrote a build folder's path would leave files that depend on where they were built.
+set_target_properties(zndr zndr_platform PROPERTIES INSTALL_RPATH "$ORIGIN" BUILD_WITH_INSTALL_RPATH ON)
 set(installed zndr zndr_platform)
 foreach(target VLVer zndr-regsvr)
     if(TARGET ${target})
-        set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
+        set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN" BUILD_WITH_INSTALL_RPATH ON)
         list(APPEND installed ${target})
     endif()
 endforeach()
