@@ -300,7 +300,7 @@ def reproducible(opts):
     try:
         env = dict(sandbox_env(tmp), SOURCE_DATE_EPOCH=EPOCH)
         files = source_files(opts.source)
-        jobs = str(os.cpu_count() or 2)
+        jobs = str(len(os.sched_getaffinity(0)))
         debs = []
         for tree in (os.path.join(tmp, "a", "zandor"), os.path.join(tmp, "second", "deeper", "zandor-1.01")):
             started = time.monotonic()
