@@ -30,6 +30,7 @@ def options():
     parser.add_argument("--case", action="append", help="case to run (default: all)")
     parser.add_argument("--source", help="the source tree (packaging tests)")
     parser.add_argument("--packages", help="folder of the built package (packaging tests)")
+    parser.add_argument("--unoptimised", action="store_true", help="the build is not optimised")
     opts = parser.parse_args()
     opts.build = os.path.abspath(opts.build)
     opts.bin = os.path.join(opts.build, "bin")

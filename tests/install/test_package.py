@@ -146,8 +146,11 @@ def package(opts):
 def lintian(opts):
     """Debian's own checker, with its pedantic tags, finds nothing."""
     deb = the_package(opts)
-    result = subprocess.run(["lintian", "--display-info", "--pedantic", "--fail-on",
-                             "error,warning,info,pedantic", deb], capture_output=True, text=True, timeout=600)
+    argv = ["lintian", "--display-info", "--pedantic", "--fail-on", "error,warning,info,pedantic"]
+    if opts.unoptimised:
+        # Fortified calls need an optimised build; the sanitizer build is not one.
+        argv += ["--suppress-tags", "hardening-no-fortify-functions"]
+    result = subprocess.run(argv + [deb], capture_output=True, text=True, timeout=600)
     tags = [line for line in result.stdout.splitlines() if line.strip()]
     print("\n".join(tags) or "lintian: no tags")
     check(result.returncode == 0 and not tags, f"lintian failed ({result.returncode}): {tags or result.stderr}")
