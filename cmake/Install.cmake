@@ -32,12 +32,13 @@ foreach(target ${installed})
 endforeach()
 
 # The link on the PATH, in the games folder (ZNDR_INSTALL_GAMESDIR, set up with the desktop entry).
+file(RELATIVE_PATH zndr_link_target /${ZNDR_INSTALL_GAMESDIR} /${ZNDR_INSTALL_FOLDER}/zndr)
 install(CODE "
     set(link \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${ZNDR_INSTALL_GAMESDIR}/zndr\")
     file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${ZNDR_INSTALL_GAMESDIR}\")
     file(REMOVE \"\${link}\")
-    file(CREATE_LINK \"../${ZNDR_INSTALL_FOLDER}/zndr\" \"\${link}\" SYMBOLIC)
-    message(STATUS \"Installing: \${link} -> ../${ZNDR_INSTALL_FOLDER}/zndr\")
+    file(CREATE_LINK \"${zndr_link_target}\" \"\${link}\" SYMBOLIC)
+    message(STATUS \"Installing: \${link} -> ${zndr_link_target}\")
 ")
 
 # Manual pages and the package's changelog, compressed without name or time stamp so that
