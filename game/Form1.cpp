@@ -408,7 +408,7 @@ void Form1::CheckRecord()
             } catch (const Failure &failure) {
                 warnRecordNotStored(this, failure.message());
             } catch (...) {
-                warnRecordNotStored(this, QStringLiteral("設定ファイル %1 に書き込めません。").arg(SettingsStore::filePath(AppName)));
+                warnRecordNotStored(this, QStringLiteral("設定ファイルに書き込めません。\n%1").arg(SettingsStore::filePath(AppName)));
             }
         });
         std::optional<QString> storedRecord;

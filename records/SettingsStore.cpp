@@ -107,7 +107,7 @@ QString reasonText(int error)
 
 Failure writeFailure(const QString &path, int error)
 {
-    return Failure(QStringLiteral("設定ファイル %1 に書き込めません（%2）。").arg(path, reasonText(error)));
+    return Failure(QStringLiteral("設定ファイルに書き込めません（%1）。\n%2").arg(reasonText(error), path));
 }
 
 // Makes the folder and those above it that are missing; returns the errno of the first that
@@ -264,14 +264,14 @@ bool SettingsStore::SaveSettingsIf(const QString &appName, const QString &sectio
     const QString path = filePath(appName);
     const QString folder = QFileInfo(path).absolutePath();
     if (const int error = makeFolder(folder))
-        throw Failure(QStringLiteral("設定フォルダー %1 を作成できないため、設定ファイル %2 に書き込めません（%3）。")
-                          .arg(folder, path, reasonText(error)));
+        throw Failure(QStringLiteral("設定ファイルのフォルダーを作成できないため、設定ファイルに書き込めません（%1）。\n%2")
+                          .arg(reasonText(error), path));
 
     // Opening a pipe or a device would wait or read without end; a link to nothing would be
     // replaced by a file.
     const QFileInfo info(path);
     if ((info.exists() || info.isSymLink()) && !info.isFile())
-        throw Failure(QStringLiteral("設定ファイル %1 に書き込めません（通常のファイルではありません）。").arg(path));
+        throw Failure(QStringLiteral("設定ファイルに書き込めません（通常のファイルではありません）。\n%1").arg(path));
 
     // QSettings locks the file only while it writes; this lock also covers the reading and the
     // test before the write. Every write of the store takes it.
@@ -281,7 +281,7 @@ bool SettingsStore::SaveSettingsIf(const QString &appName, const QString &sectio
     QLockFile lock(lockPath);
     if (!lock.tryLock(10000)) {
         if (lock.error() == QLockFile::LockFailedError)
-            throw Failure(QStringLiteral("設定ファイル %1 に書き込めません（別のプログラムが書き込み中です）。").arg(path));
+            throw Failure(QStringLiteral("設定ファイルに書き込めません（別のプログラムが書き込み中です）。\n%1").arg(path));
         throw writeFailure(path, writeError(path, QFileInfo(path).size()));
     }
 
