@@ -114,6 +114,8 @@ Failure writeFailure(const QString &path, int error)
 // cannot be made, or 0.
 int makeFolder(const QString &folder)
 {
+    if (QFileInfo(folder).isDir())
+        return 0;
     QString current;
     const QStringList parts = QDir::cleanPath(QFileInfo(folder).absoluteFilePath()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (const QString &part : parts) {
@@ -161,15 +163,15 @@ int writeError(const QString &path, qint64 size)
 
 // One key of the file's bytes. QSettings takes a file whose size and time stamp look unchanged
 // for the copy it read before, and another program's write within one tick of the file
-// system's clock can look so; a fresh file name is always read.
+// system's clock can look so; a fresh file name is always read. Without a temporary folder,
+// the file itself is read.
 QString storedValue(const QString &path, const QByteArray &content, const QString &section, const QString &key)
 {
     if (content.isEmpty())
         return QString();
     QTemporaryFile copy;
-    if (!copy.open() || copy.write(content) != content.size() || !copy.flush())
-        throw Failure(QStringLiteral("設定ファイル %1 を読めません（一時ファイルを作成できません）。").arg(path));
-    QSettings settings(copy.fileName(), QSettings::IniFormat);
+    const bool copied = copy.open() && copy.write(content) == content.size() && copy.flush();
+    QSettings settings(copied ? copy.fileName() : path, QSettings::IniFormat);
     settings.beginGroup(section);
     return textOf(settings.value(key));
 }
