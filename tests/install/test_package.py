@@ -20,6 +20,7 @@ from installkit import (ABOUT_TITLE, APP_ID, CONTROL_CLASS, FOLDER_FILES, ICON_S
 from harness import Session
 
 FOLDER = "/usr/lib/zandor"
+MACHINE_REGISTRY = FOLDER + "/components.reg"
 GAME = "/usr/games/zndr"
 DOC = "/usr/share/doc/zandor"
 MANUALS = ("/usr/share/man/man6/zndr.6.gz", "/usr/share/man/man8/zndr-regsvr.8.gz")
@@ -99,7 +100,7 @@ def package(opts):
         check(mode.startswith("l") and target == "../lib/zandor/zndr",
               f"{GAME} is {mode} -> {target}, not a link to the program")
         # The machine-wide layer is the scripts' to write; shipped, dpkg would own and replace it.
-        check(f"{FOLDER}/components.reg" not in files, "the package ships a component registry")
+        check(MACHINE_REGISTRY not in files, "the package ships a component registry")
 
         control = os.path.join(tmp, "control")
         run(["dpkg-deb", "-e", deb, control], env)
@@ -111,7 +112,7 @@ def package(opts):
         root = os.path.join(tmp, "root")
         run(["dpkg", "-x", deb, root], env)
         folder = root + FOLDER
-        machine = os.path.join(folder, "components.reg")
+        machine = root + MACHINE_REGISTRY
 
         with open(root + f"/usr/share/applications/{APP_ID}.desktop", encoding="utf-8") as f:
             execs = [line for line in f.read().splitlines() if line.startswith("Exec=")]
@@ -171,7 +172,7 @@ class ScratchRoot:
         # dpkg sets file owners; without root, fakeroot lets it.
         self.wrap = [] if os.geteuid() == 0 else ["fakeroot"]
         self.folder = self.path + FOLDER
-        self.registry = os.path.join(self.folder, "components.reg")
+        self.registry = self.path + MACHINE_REGISTRY
         self.empty = self.files()
 
     def dpkg(self, *args):
