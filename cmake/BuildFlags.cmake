@@ -37,9 +37,6 @@ else()
 endif()
 
 # Source and build folders are mapped out of file names in debug information and __FILE__,
-# so two trees in different places make the same files. The last matching map wins.
-add_compile_options("-ffile-prefix-map=${CMAKE_SOURCE_DIR}=.")
-file(RELATIVE_PATH zndr_build_in_source "${CMAKE_SOURCE_DIR}" "${CMAKE_BINARY_DIR}")
-if(zndr_build_in_source MATCHES "^\\.\\./")
-    add_compile_options("-ffile-prefix-map=${CMAKE_BINARY_DIR}=./build")
-endif()
+# so two trees in different places, built in folders of any name, make the same files. The last
+# matching map wins, so the build folder's applies inside the source folder too.
+add_compile_options("-ffile-prefix-map=${CMAKE_SOURCE_DIR}=." "-ffile-prefix-map=${CMAKE_BINARY_DIR}=./build")

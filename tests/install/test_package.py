@@ -298,20 +298,22 @@ def explain_difference(first, second, tmp, env):
 
 
 def reproducible(opts):
-    """Two clean trees in folders of different names and depths make the same package, byte for
-    byte, with the same SOURCE_DATE_EPOCH. Builds only what the package holds."""
+    """Two clean trees in folders of different names and depths, built in build folders of
+    different names, make the same package, byte for byte, with the same SOURCE_DATE_EPOCH.
+    Builds only what the package holds."""
     tmp = tempfile.mkdtemp(prefix="zndr-reproducible-")
     try:
         env = dict(sandbox_env(tmp), SOURCE_DATE_EPOCH=EPOCH)
         files = source_files(opts.source)
         jobs = str(len(os.sched_getaffinity(0)))
         debs = []
-        for tree in (os.path.join(tmp, "a", "zandor"), os.path.join(tmp, "second", "deeper", "zandor-1.01")):
+        for tree, build_name in ((os.path.join(tmp, "a", "zandor"), "build"),
+                                 (os.path.join(tmp, "second", "deeper", "zandor-1.01"), "obj-x86_64-linux-gnu")):
             started = time.monotonic()
             for name in files:
                 os.makedirs(os.path.dirname(os.path.join(tree, name)), exist_ok=True)
                 shutil.copy2(os.path.join(opts.source, name), os.path.join(tree, name))
-            build = os.path.join(tree, "build")
+            build = os.path.join(tree, build_name)
             run(["cmake", "-S", tree, "-B", build, "-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DBUILD_TESTING=OFF",
                  "-DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON"], env, timeout=300)
             run(["cmake", "--build", build, "--target", "zndr_package_files", "-j", jobs], env, timeout=1800)
