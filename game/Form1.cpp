@@ -279,8 +279,14 @@ void Form1::mnuVersion_Click()
 {
     // Start-up has registered the library since the window was created: one more try, and
     // only its failure is reported.
-    if (!Vers)
-        Vers = std::make_unique<ControlSite>(Form1Design::VersionControlClass);
+    if (!Vers) {
+        try {
+            Vers = std::make_unique<ControlSite>(Form1Design::VersionControlClass);
+        } catch (const Failure &failure) {
+            throw Failure(QStringLiteral("バージョン情報コントロール %1 を作成できません。\n%2")
+                              .arg(programFolderPath(Form1Design::ControlLibraryFile), failure.message()));
+        }
+    }
     QVariantList args{Form1Design::VersionTitle, Form1Design::VersionText,
                       QVariant::fromValue<qint16>(Form1Design::VersionModal)};
     Vers->invoke(Form1Design::VersionMember, args);

@@ -602,7 +602,10 @@ void TestForm1::versionItemTriesOnceMoreBeforeReporting()
         f.mnuVersion_Click();
         QFAIL("the version item must fail while nothing is registered");
     } catch (const Failure &failure) {
-        QCOMPARE(failure.message(), QStringLiteral("クラス {67A0B1E5-D084-11D1-BA4F-444553540000} は登録されていません。"));
+        // Names the file beside the program and the class, in Japanese.
+        QCOMPARE(failure.message(), QStringLiteral("バージョン情報コントロール %1/VLVer.ocx を作成できません。\n"
+                                                   "クラス {67A0B1E5-D084-11D1-BA4F-444553540000} は登録されていません。")
+                                        .arg(QCoreApplication::applicationDirPath()));
     }
 
     QCOMPARE(DLLSelfRegister(QFile::encodeName(QStringLiteral(ZNDR_CONTROL_LIBRARY))), SelfRegisterStatus::Ok);
