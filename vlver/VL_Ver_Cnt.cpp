@@ -17,8 +17,8 @@ namespace VLVer {
 
 namespace {
 
-// The library's reference to the about window; empty between calls.
-Form1 *g_aboutWindow = nullptr;
+// The library's reference to the about window, one per thread; empty between calls.
+thread_local Form1 *t_aboutWindow = nullptr;
 
 } // namespace
 
@@ -84,16 +84,16 @@ Component::Result VL_Ver_Cnt::invoke(std::int32_t memberId, QVariantList &argume
 
 void VL_Ver_Cnt::Version(const QString &Title, const QString &Version, qint16 Modal)
 {
-    if (!g_aboutWindow)
-        g_aboutWindow = new Form1;
-    Form1 *window = g_aboutWindow;
+    if (!t_aboutWindow)
+        t_aboutWindow = new Form1;
+    Form1 *window = t_aboutWindow;
     window->Label2->setText(Title);
     window->Label4->setText(QString::fromUtf8("Ver ") + Version);
     if (Modal == 1)
         window->showModal();
     else
         window->showModeless();
-    g_aboutWindow = nullptr;
+    t_aboutWindow = nullptr;
 }
 
 Component::Result VL_Ver_Cnt::setExtent(std::int32_t widthTwips, std::int32_t heightTwips)

@@ -2,6 +2,7 @@
 // The built VLVer.ocx as standard tools see it: its dynamic symbols and its named data sections.
 #include <QColor>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QSet>
@@ -78,13 +79,14 @@ void TestVLVerFile::needsQtAndTheComponentLayerOnly()
     QProcess readelf;
     readelf.start(QStringLiteral("readelf"), {QStringLiteral("-dW"), QStringLiteral(VLVER_FILE)});
     QVERIFY(readelf.waitForFinished(30000));
+    const QString folder = QFileInfo(QStringLiteral(VLVER_FILE)).path() + QLatin1Char('/');
     QStringList ours;
     QString runPath;
     const QRegularExpression needed(QStringLiteral("\\(NEEDED\\).*\\[(.*)\\]"));
     const QRegularExpression runpath(QStringLiteral("\\(RUNPATH\\).*\\[(.*)\\]"));
     for (const QString &line : QString::fromLocal8Bit(readelf.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-        if (const auto m = needed.match(line); m.hasMatch() && !m.captured(1).startsWith(QLatin1String("libQt6"))
-            && !m.captured(1).contains(QRegularExpression(QStringLiteral("^lib(c|m|stdc\\+\\+|gcc_s|asan|ubsan)\\.so"))))
+        // Ours are the libraries built beside it; the rest are Qt's and the system's.
+        if (const auto m = needed.match(line); m.hasMatch() && QFile::exists(folder + m.captured(1)))
             ours.append(m.captured(1));
         if (const auto m = runpath.match(line); m.hasMatch())
             runPath = m.captured(1);
