@@ -3,16 +3,11 @@
 include(GNUInstallDirs)
 set(ZNDR_INSTALL_FOLDER ${CMAKE_INSTALL_LIBDIR}/zandor)
 
-# Everything in the folder finds its neighbours through $ORIGIN, in the build tree as well: an
-# install that rewrote a build folder's path would leave files that depend on where they were built.
-set_target_properties(zndr zndr_platform PROPERTIES INSTALL_RPATH "$ORIGIN" BUILD_WITH_INSTALL_RPATH ON)
-set(installed zndr zndr_platform)
-foreach(target VLVer zndr-regsvr)
-    if(TARGET ${target})
-        set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN" BUILD_WITH_INSTALL_RPATH ON)
-        list(APPEND installed ${target})
-    endif()
-endforeach()
+# Everything in the folder finds its neighbours through $ORIGIN, in the build tree as well, so
+# that a copied or moved folder runs, and no install rewrites a build folder's path into the files
+# (which would make them depend on where they were built).
+set(installed zndr zndr_platform zndr_component VLVer zndr-regsvr)
+set_target_properties(${installed} PROPERTIES INSTALL_RPATH "$ORIGIN" BUILD_WITH_INSTALL_RPATH ON)
 install(TARGETS ${installed}
         RUNTIME DESTINATION ${ZNDR_INSTALL_FOLDER}
         LIBRARY DESTINATION ${ZNDR_INSTALL_FOLDER}
@@ -105,7 +100,7 @@ set(ZNDR_DEB_FOLDER ${CPACK_PACKAGING_INSTALL_PREFIX}/${ZNDR_INSTALL_FOLDER})
 if(ZNDR_MACHINE_REGISTRY)
     set(ZNDR_DEB_REGISTRY ${ZNDR_MACHINE_REGISTRY})
 else()
-    set(ZNDR_DEB_REGISTRY ${ZNDR_DEB_FOLDER}/components.reg)
+    set(ZNDR_DEB_REGISTRY ${ZNDR_DEB_FOLDER}/components.json)
 endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA)
 foreach(script postinst prerm postrm)

@@ -6,6 +6,7 @@ from two source trees in different folders."""
 
 import glob
 import gzip
+import json
 import os
 import shutil
 import stat
@@ -15,12 +16,12 @@ import tempfile
 import time
 
 from installkit import (ABOUT_TITLE, APP_ID, CONTROL_CLASS, FOLDER_FILES, ICON_SIZES, check, main,
-                        open_menu_item, registered_server, registry_sections, run, sandbox_env,
+                        open_menu_item, registered_server, registry_classes, run, sandbox_env,
                         stop_program, with_bin)
 from harness import Session
 
 FOLDER = "/usr/lib/zandor"
-MACHINE_REGISTRY = FOLDER + "/components.reg"
+MACHINE_REGISTRY = FOLDER + "/components.json"
 GAME = "/usr/games/zndr"
 DOC = "/usr/share/doc/zandor"
 MANUALS = ("/usr/share/man/man6/zndr.6.gz", "/usr/share/man/man8/zndr-regsvr.8.gz")
@@ -247,15 +248,18 @@ def lifecycle(opts):
 
         # Someone else's entry in the machine-wide registry outlives a removal, not a purge.
         root.dpkg("-i", deb)
-        other = "class {00000000-0000-0000-0000-00000000A11E}"
-        with open(root.registry, "a", encoding="utf-8") as f:
-            f.write(f"\n[{other}]\nserver=/opt/other/other.so\n")
+        other = "{00000000-0000-0000-0000-00000000A11E}"
+        with open(root.registry, encoding="utf-8") as f:
+            layer = json.load(f)
+        layer.setdefault("classes", {})[other] = {"server": "/opt/other/other.so", "threadingModel": "Apartment"}
+        with open(root.registry, "w", encoding="utf-8") as f:
+            json.dump(layer, f)
         subprocess.run(root.wrap + ["dpkg", f"--root={root.path}", f"--log={root.log}", "--force-depends",
                                     "--force-script-chrootless", "--remove", "zandor"],
                        capture_output=True, env=root.env, check=True)
-        sections = registry_sections(root.registry)
-        check(other in sections and CONTROL_CLASS not in sections,
-              f"remove left the registry with {sorted(sections)}")
+        classes = registry_classes(root.registry)
+        check(other in classes and CONTROL_CLASS not in classes,
+              f"remove left the registry with {sorted(classes)}")
         root.dpkg("--purge", "zandor")
         check(root.files() == root.empty, f"purge left {sorted(root.files() - root.empty)}")
     finally:
