@@ -7,6 +7,7 @@
 #include "DesignTable.h"
 
 #include <QButtonGroup>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -53,6 +54,16 @@ frmOption::frmOption()
 
     connect(Command1, &QPushButton::clicked, this, [this] { dispatchHandler([this] { Command1_Click(); }); });
     connect(Command2, &QPushButton::clicked, this, [this] { dispatchHandler([this] { Command2_Click(); }); });
+}
+
+void frmOption::keyPressEvent(QKeyEvent *event)
+{
+    // Neither button is the window's cancel button, so Escape closes nothing.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void frmOption::Form_Load()
