@@ -68,8 +68,12 @@ public:
     // Why the version-information control could not be created, when it could not.
     QString versionControlFailure() const { return m_versFailure; }
 
+    // Centres the window, its frame included, on its screen.
+    void centreOnScreen();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
 private:
     void buildControls();
@@ -83,4 +87,5 @@ private:
     QWidget *m_client = nullptr;
     std::unique_ptr<ControlSite> Vers;
     QString m_versFailure;
+    bool m_centredWithFrame = false;
 };

@@ -5,6 +5,7 @@
 #include "SettingsKeys.h"
 #include "SettingsStore.h"
 #include "DesignTable.h"
+#include "TaskBar.h"
 
 #include <QButtonGroup>
 #include <QKeyEvent>
@@ -39,6 +40,7 @@ frmOption::frmOption()
     setAttribute(Qt::WA_DeleteOnClose, false);
     resize(Twips::size(Design.clientWidth, Design.clientHeight));
 
+    TaskBar::leaveOff(this);
     const QHash<QString, QWidget *> controls = DesignTable::build(this, Design.controls);
     Option1 = qobject_cast<QRadioButton *>(controls.value(QStringLiteral("Option1")));
     Option2 = qobject_cast<QRadioButton *>(controls.value(QStringLiteral("Option2")));

@@ -217,11 +217,13 @@ class Session:
     bin: folder of the program to run in place of opts.bin; its libraries are loaded from it.
     path: folders put first on the program's PATH (fake desktop helpers).
     registered: register the control library for the user before the start, as an installer
-    would; the program's own registration at start-up serves only the next start."""
+    would; the program's own registration at start-up serves only the next start.
+    wm: start the window manager; without it the program's windows have no frames."""
 
     def __init__(self, opts, name, settings=None, env=None, start=True, bin=None, path=(),
-                 registered=False):
+                 registered=False, wm=True):
         self.opts = opts
+        self.wm = wm
         self.name = name
         self.settings = settings
         self.extra_env = env or {}
@@ -247,7 +249,8 @@ class Session:
             for d in (self.home, self.config, self.runtime, os.path.join(self.tmp, "wm-home")):
                 os.makedirs(d, mode=0o700)
             self._start_x()
-            self._start_wm()
+            if self.wm:
+                self._start_wm()
             if self.settings is not None:
                 with open(self.ini_path, "w", encoding="utf-8") as f:
                     f.write(self.settings)
