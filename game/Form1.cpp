@@ -79,7 +79,7 @@ void Form1::buildControls()
         });
     Text1 = qobject_cast<QLineEdit *>(controls.value(QStringLiteral("Text1")));
     Command1 = qobject_cast<ClickButton *>(controls.value(QStringLiteral("Command1")));
-    auto label = [this](const char *name) { return m_client->findChild<QLabel *>(QString::fromLatin1(name)); };
+    auto label = [&controls](const char *name) { return qobject_cast<QLabel *>(controls.value(QString::fromLatin1(name))); };
     RnkName = label("RnkName");
     R1 = label("R1"), R2 = label("R2"), R3 = label("R3");
     C1 = label("C1"), C2 = label("C2"), C3 = label("C3");
