@@ -75,7 +75,7 @@ def net_wm_state(s, window):
 
 def off_task_bar(opts):
     """Guards the task bar: the options and about windows have no entry, the main window has."""
-    with Session(opts, "task-bar", registered=True) as s:
+    with Session(opts, "task-bar") as s:
         check(SKIP_TASKBAR not in net_wm_state(s, s.window), "the main window skips the task bar")
         for title, keys in ((OPTIONS, ("alt+o", "s")), (ABOUT, ("alt+h", "v"))):
             s.activate(s.window)
