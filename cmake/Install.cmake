@@ -93,7 +93,7 @@ set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://velmora.example/")
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libc6 (>= 2.34), libstdc++6 (>= 12), libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), qt6-qpa-plugins, qt6-translations-l10n, fonts-ipafont-gothic, xdg-utils")
+    "libc6 (>= 2.34), libstdc++6 (>= 12), libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), libxcb1, qt6-qpa-plugins, qt6-translations-l10n, fonts-monapo, xdg-utils")
 # The maintainer scripts name the folder the package installs; DPKG_ROOT when dpkg works on
 # another root without chroot.
 set(ZNDR_DEB_FOLDER ${CPACK_PACKAGING_INSTALL_PREFIX}/${ZNDR_INSTALL_FOLDER})

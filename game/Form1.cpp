@@ -3,6 +3,7 @@
 
 #include "ClickButton.h"
 #include "ControlSite.h"
+#include "DisplayGroup.h"
 #include "DllSelfRegister.h"
 #include "Failure.h"
 #include "FailureApplication.h"
@@ -26,6 +27,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
+#include <QStyle>
 
 #include <cstdio>
 #include <limits>
@@ -35,30 +38,6 @@
 namespace {
 constexpr int MessageBoxYes = 6;
 constexpr int MessageBoxNo = 7;
-
-QFont designFont(const Form1Design::Font &font, const QFont &fallback)
-{
-    if (font.points <= 0)
-        return fallback;
-    QFont result(Form1Design::FontFace);
-    result.setPointSizeF(font.points);
-    result.setWeight(font.bold ? QFont::Bold : QFont::Normal);
-    result.setItalic(font.italic);
-    return result;
-}
-
-void applyColours(QWidget *widget, const Form1Design::Control &design, QPalette::ColorRole textRole,
-                  QPalette::ColorRole backRole)
-{
-    QPalette palette = widget->palette();
-    if (design.textColour != Form1Design::NoColour)
-        palette.setColor(textRole, QColor::fromRgb(design.textColour));
-    if (design.backColour != Form1Design::NoColour) {
-        palette.setColor(backRole, QColor::fromRgb(design.backColour));
-        widget->setAutoFillBackground(true);
-    }
-    widget->setPalette(palette);
-}
 }
 
 Form1::Form1()
@@ -71,7 +50,7 @@ Form1::Form1()
     })
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(Form1Design::Caption);
+    setWindowTitle(QString::fromUtf8(Form1Design::Design.caption));
     buildControls();
     buildMenu();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -84,7 +63,7 @@ void Form1::buildControls()
 {
     m_client = new QWidget(this);
     m_client->setObjectName(QStringLiteral("client"));
-    m_client->setFixedSize(Twips::size(Form1Design::ClientWidth, Form1Design::ClientHeight));
+    m_client->setFixedSize(Twips::size(Form1Design::Design.clientWidth, Form1Design::Design.clientHeight));
     setCentralWidget(m_client);
 
     Timer1 = new IntervalTimer(this);
@@ -94,64 +73,25 @@ void Form1::buildControls()
     connect(Timer1, &IntervalTimer::Timer, this, [this] { dispatchHandler([this] { Timer1_Timer(); }); });
     connect(Timer2, &IntervalTimer::Timer, this, [this] { dispatchHandler([this] { Timer2_Timer(); }); });
 
-    QList<QWidget *> frontToBack;
-    for (const Form1Design::Control &design : Form1Design::Controls) {
-        const QString name = QString::fromLatin1(design.name);
-        const QRect geometry = Twips::rect(design.left, design.top, design.width, design.height);
-        QWidget *widget = nullptr;
-        switch (design.kind) {
-        case Form1Design::Kind::VersionControl:
-        case Form1Design::Kind::Timer:
-            continue; // invisible while the program runs
-        case Form1Design::Kind::TextBox: {
-            auto *box = new QLineEdit(QString::fromUtf8(design.caption), m_client);
-            box->setFrame(false);
-            box->setReadOnly(true);
-            box->setTextMargins(0, 0, 0, 0);
-            box->setCursorPosition(0);
-            applyColours(box, design, QPalette::Text, QPalette::Base);
-            Text1 = box;
-            widget = box;
-            break;
-        }
-        case Form1Design::Kind::CommandButton:
-            Command1 = new ClickButton(m_client);
-            Command1->setText(QString::fromUtf8(design.caption));
-            widget = Command1;
-            break;
-        case Form1Design::Kind::Label: {
-            auto *label = new QLabel(QString::fromUtf8(design.caption), m_client);
-            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-            label->setWordWrap(!design.autoSize);
-            applyColours(label, design, QPalette::WindowText, QPalette::Window);
-            widget = label;
-            break;
-        }
-        case Form1Design::Kind::DigitSlot: {
-            auto *slot = new QLabel(m_client);
-            slot->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-            widget = slot;
-            break;
-        }
-        }
-        widget->setObjectName(name);
-        widget->setFont(designFont(design.font, widget->font()));
-        widget->setGeometry(geometry);
-        if (design.autoSize)
-            widget->adjustSize();
-        frontToBack.append(widget);
-    }
-    // Raising from the back leaves the first control in front.
-    for (auto it = frontToBack.crbegin(); it != frontToBack.crend(); ++it)
-        (*it)->raise();
-
-    auto label = [this](const char *name) { return m_client->findChild<QLabel *>(QString::fromLatin1(name)); };
+    const QHash<QString, QWidget *> controls =
+        DesignTable::build(m_client, Form1Design::Design.controls, [](const DesignTable::Control &design, QWidget *parent) {
+            return design.kind == DesignTable::Kind::CommandButton ? new ClickButton(parent) : nullptr;
+        });
+    Text1 = qobject_cast<QLineEdit *>(controls.value(QStringLiteral("Text1")));
+    Command1 = qobject_cast<ClickButton *>(controls.value(QStringLiteral("Command1")));
+    auto label = [&controls](const char *name) { return qobject_cast<QLabel *>(controls.value(QString::fromLatin1(name))); };
     RnkName = label("RnkName");
     R1 = label("R1"), R2 = label("R2"), R3 = label("R3");
     C1 = label("C1"), C2 = label("C2"), C3 = label("C3");
     T1 = label("T1"), T2 = label("T2");
     Label1 = label("Label1"), Label2 = label("Label2"), Label3 = label("Label3"), Label4 = label("Label4");
     Label5 = label("Label5"), Label7 = label("Label7"), Label8 = label("Label8"), Label9 = label("Label9");
+
+    // Screen readers read the displays by these names; the password box by its heading.
+    new DisplayGroup(Label2->text(), {C1, C2, C3}, m_client);
+    new DisplayGroup(Label3->text(), {T1, T2}, m_client);
+    new DisplayGroup(Label9->text(), {R1, R2, R3}, m_client);
+    Text1->setAccessibleName(Label8->text());
 
     connect(Command1, &ClickButton::MouseUp, this, [this](short button, short shift, int x, int y) {
         dispatchHandler([=] { Command1_MouseUp(button, shift, x, y); });
@@ -231,6 +171,28 @@ void Form1::Form_Load()
         m_digits.ShowDigits3(R1, R2, R3, record);
     } catch (...) {
         // Start-up ends quietly; the window shows what the steps so far set up.
+    }
+}
+
+void Form1::centreOnScreen()
+{
+    QScreen *screen = this->screen();
+    if (!screen)
+        return;
+    // For a top-level window, move() places the outer frame.
+    move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frameGeometry().size(), screen->availableGeometry())
+             .topLeft());
+}
+
+void Form1::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    // The window manager's frame extents become known only once the window is mapped; then the
+    // window is centred once more, frame and all. Without a window manager there is no frame,
+    // and the first centring stands.
+    if (!m_centredWithFrame && isVisible() && frameGeometry().size() != size()) {
+        m_centredWithFrame = true;
+        centreOnScreen();
     }
 }
 
@@ -367,7 +329,7 @@ namespace {
 // A record that cannot be stored is lost; the player hears of it, with the file and the reason.
 void warnRecordNotStored(QWidget *parent, const QString &why)
 {
-    QMessageBox box(QMessageBox::Warning, Form1Design::Caption,
+    QMessageBox box(QMessageBox::Warning, QString::fromUtf8(Form1Design::Design.caption),
                     QStringLiteral("新記録を保存できませんでした。\n%1").arg(why), QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("recordNotStoredBox"));
     box.exec();

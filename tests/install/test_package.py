@@ -86,7 +86,7 @@ def package(opts):
         check(fields.get("Version") == "1.01", f"Version is {fields.get('Version')!r}")
         check(fields.get("Section") == "games", f"Section is {fields.get('Section')!r}")
         depends = {d.split("(")[0].strip() for d in fields.get("Depends", "").split(",")}
-        for name in ("libqt6widgets6", "xdg-utils"):
+        for name in ("libqt6widgets6", "fonts-monapo", "xdg-utils"):
             check(name in depends, f"Depends {fields.get('Depends')!r} does not name {name}")
 
         files = contents(deb, env)
