@@ -2,10 +2,11 @@
 // Starts a program and reports when its window was mapped and when its first complete frame
 // was on screen, the CPU time it had used by then, and its peak resident memory a moment later.
 //
-// Usage: framewatch [-s SETTLE_MS] [-d DUMP.ppm] -c CLIENT_W,CLIENT_H PIXEL... -- PROGRAM [ARG...]
+// Usage: framewatch [-s SETTLE_MS] [-d DUMP.ppm] -c CLIENT_W,CLIENT_H [PIXEL...] -- PROGRAM [ARG...]
 //   PIXEL is X,Y=RRGGBB in client-area coordinates; the client area is the bottom CLIENT_H rows
 //   of the program's window (the menu bar sits above it). The frame counts as complete at the
-//   first damage of the window after which every listed pixel has its colour.
+//   first damage of the window after which every listed pixel has its colour; with no PIXEL,
+//   at the first damage once the window is viewable.
 // Prints: mapped_s=... frame_s=... cpu_s=... cpu_mapped_s=... hwm_kb=... rss_kb=... damages=...
 //         pid=... window=0x...
 // (seconds from fork; CPU time of the whole process) and leaves the program running until
@@ -115,6 +116,10 @@ static int frameComplete(Display *dpy, Window window, const Visual *visual)
     if ((int)w < clientW || (int)h < clientH)
         return 0;
     const int top = (int)h - clientH;
+    if (pixelCount == 0) {
+        XWindowAttributes attrs;
+        return XGetWindowAttributes(dpy, window, &attrs) && attrs.map_state == IsViewable;
+    }
     int minX = clientW, minY = clientH, maxX = -1, maxY = -1;
     for (int i = 0; i < pixelCount; ++i) {
         if (pixels[i].x < minX) minX = pixels[i].x;
@@ -165,7 +170,7 @@ static int dumpWindow(Display *dpy, Window window, const Visual *visual, const c
 
 static void usage(void)
 {
-    fprintf(stderr, "usage: framewatch [-s SETTLE_MS] [-d DUMP.ppm] -c W,H X,Y=RRGGBB... -- PROGRAM [ARG...]\n");
+    fprintf(stderr, "usage: framewatch [-s SETTLE_MS] [-d DUMP.ppm] -c W,H [X,Y=RRGGBB...] -- PROGRAM [ARG...]\n");
     exit(2);
 }
 
@@ -191,7 +196,7 @@ int main(int argc, char **argv)
             ++pixelCount;
         }
     }
-    if (i + 1 >= argc || clientW == 0 || pixelCount == 0)
+    if (i + 1 >= argc || clientW == 0)
         usage();
     char **program = argv + i + 1;
     for (int k = 0; k < pixelCount; ++k) {
@@ -249,7 +254,6 @@ int main(int argc, char **argv)
                 if (window == None) { // no window manager: the program's own window
                     window = ev.xmap.window;
                     damage = XDamageCreate(dpy, window, XDamageReportNonEmpty);
-                    ++damages;
                     if (frameComplete(dpy, window, visual)) {
                         frameAt = now;
                         cpuFrame = cpuSeconds(child);
