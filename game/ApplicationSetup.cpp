@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "ApplicationSetup.h"
 
-#include "Form1Design.h"
+#include "DesignTable.h"
 
 #include <QCoreApplication>
-#include <QFont>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLibraryInfo>
@@ -14,9 +13,8 @@ bool ApplicationSetup::apply(QTranslator &translator)
 {
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/zndr-32.xpm")));
 
-    QFont::insertSubstitution(Form1Design::FontFace, QStringLiteral("IPAPGothic"));
-    // Japanese text in the default font (menus, buttons, boxes) falls back to the same face.
-    QFont::insertSubstitution(QGuiApplication::font().family(), QStringLiteral("IPAPGothic"));
+    // The design face, and Japanese text in the default font (menus, buttons, boxes).
+    DesignTable::substituteFaces();
 
     if (!translator.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         return false;

@@ -35,30 +35,6 @@
 namespace {
 constexpr int MessageBoxYes = 6;
 constexpr int MessageBoxNo = 7;
-
-QFont designFont(const Form1Design::Font &font, const QFont &fallback)
-{
-    if (font.points <= 0)
-        return fallback;
-    QFont result(Form1Design::FontFace);
-    result.setPointSizeF(font.points);
-    result.setWeight(font.bold ? QFont::Bold : QFont::Normal);
-    result.setItalic(font.italic);
-    return result;
-}
-
-void applyColours(QWidget *widget, const Form1Design::Control &design, QPalette::ColorRole textRole,
-                  QPalette::ColorRole backRole)
-{
-    QPalette palette = widget->palette();
-    if (design.textColour != Form1Design::NoColour)
-        palette.setColor(textRole, QColor::fromRgb(design.textColour));
-    if (design.backColour != Form1Design::NoColour) {
-        palette.setColor(backRole, QColor::fromRgb(design.backColour));
-        widget->setAutoFillBackground(true);
-    }
-    widget->setPalette(palette);
-}
 }
 
 Form1::Form1()
@@ -71,7 +47,7 @@ Form1::Form1()
     })
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(Form1Design::Caption);
+    setWindowTitle(QString::fromUtf8(Form1Design::Design.caption));
     buildControls();
     buildMenu();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -84,7 +60,7 @@ void Form1::buildControls()
 {
     m_client = new QWidget(this);
     m_client->setObjectName(QStringLiteral("client"));
-    m_client->setFixedSize(Twips::size(Form1Design::ClientWidth, Form1Design::ClientHeight));
+    m_client->setFixedSize(Twips::size(Form1Design::Design.clientWidth, Form1Design::Design.clientHeight));
     setCentralWidget(m_client);
 
     Timer1 = new IntervalTimer(this);
@@ -94,57 +70,12 @@ void Form1::buildControls()
     connect(Timer1, &IntervalTimer::Timer, this, [this] { dispatchHandler([this] { Timer1_Timer(); }); });
     connect(Timer2, &IntervalTimer::Timer, this, [this] { dispatchHandler([this] { Timer2_Timer(); }); });
 
-    QList<QWidget *> frontToBack;
-    for (const Form1Design::Control &design : Form1Design::Controls) {
-        const QString name = QString::fromLatin1(design.name);
-        const QRect geometry = Twips::rect(design.left, design.top, design.width, design.height);
-        QWidget *widget = nullptr;
-        switch (design.kind) {
-        case Form1Design::Kind::VersionControl:
-        case Form1Design::Kind::Timer:
-            continue; // invisible while the program runs
-        case Form1Design::Kind::TextBox: {
-            auto *box = new QLineEdit(QString::fromUtf8(design.caption), m_client);
-            box->setFrame(false);
-            box->setReadOnly(true);
-            box->setTextMargins(0, 0, 0, 0);
-            box->setCursorPosition(0);
-            applyColours(box, design, QPalette::Text, QPalette::Base);
-            Text1 = box;
-            widget = box;
-            break;
-        }
-        case Form1Design::Kind::CommandButton:
-            Command1 = new ClickButton(m_client);
-            Command1->setText(QString::fromUtf8(design.caption));
-            widget = Command1;
-            break;
-        case Form1Design::Kind::Label: {
-            auto *label = new QLabel(QString::fromUtf8(design.caption), m_client);
-            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-            label->setWordWrap(!design.autoSize);
-            applyColours(label, design, QPalette::WindowText, QPalette::Window);
-            widget = label;
-            break;
-        }
-        case Form1Design::Kind::DigitSlot: {
-            auto *slot = new QLabel(m_client);
-            slot->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-            widget = slot;
-            break;
-        }
-        }
-        widget->setObjectName(name);
-        widget->setFont(designFont(design.font, widget->font()));
-        widget->setGeometry(geometry);
-        if (design.autoSize)
-            widget->adjustSize();
-        frontToBack.append(widget);
-    }
-    // Raising from the back leaves the first control in front.
-    for (auto it = frontToBack.crbegin(); it != frontToBack.crend(); ++it)
-        (*it)->raise();
-
+    const QHash<QString, QWidget *> controls =
+        DesignTable::build(m_client, Form1Design::Design.controls, [](const DesignTable::Control &design, QWidget *parent) {
+            return design.kind == DesignTable::Kind::CommandButton ? new ClickButton(parent) : nullptr;
+        });
+    Text1 = qobject_cast<QLineEdit *>(controls.value(QStringLiteral("Text1")));
+    Command1 = qobject_cast<ClickButton *>(controls.value(QStringLiteral("Command1")));
     auto label = [this](const char *name) { return m_client->findChild<QLabel *>(QString::fromLatin1(name)); };
     RnkName = label("RnkName");
     R1 = label("R1"), R2 = label("R2"), R3 = label("R3");

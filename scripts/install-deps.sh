@@ -4,7 +4,7 @@ set -eu
 
 PACKAGES="cmake make g++ pkg-config binutils python3
 qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n
-fonts-ipafont-gothic xdg-utils
+fonts-monapo xdg-utils
 xvfb xauth openbox xdotool x11-apps x11-utils imagemagick libx11-dev libxtst-dev
 desktop-file-utils appstream dpkg-dev libxi-dev
 valgrind clang-14 libclang-rt-14-dev"

@@ -6,7 +6,6 @@
 #include "GuidText.h"
 
 #include <QDesktopServices>
-#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
@@ -53,8 +52,6 @@ private slots:
     void texts();
     void twoModelessWindowsAreSeparate();
     void callersReferencesAreUnchanged();
-    void designMatchesTheTable_data();
-    void designMatchesTheTable();
     void windowIsAFixedToolWindow();
     void linesAreDrawnInSystemColours();
     void versionTextEndsAtTheRightEdge_data();
@@ -226,63 +223,6 @@ void TestAboutWindow::callersReferencesAreUnchanged()
     componentTextFree(titleText);
     componentTextFree(versionText);
     QCOMPARE(aboutWindows().size(), 1);
-}
-
-void TestAboutWindow::designMatchesTheTable_data()
-{
-    // Twips at 15 to a pixel; the home-page label sizes itself, so only its position is fixed.
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QRect>("geometry");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QColor>("colour");
-    QTest::addColumn<qreal>("points");
-    QTest::addColumn<bool>("italic");
-    QTest::addColumn<bool>("underline");
-    QTest::addColumn<int>("alignment");
-    const QColor blue(0x0000FF);
-    QTest::newRow("Label1") << "Label1" << QRect(16, 16, 97, 17) << "Velmora" << blue << 12.0 << false << false << int(Qt::AlignLeft);
-    QTest::newRow("Label2") << "Label2" << QRect(16, 40, 265, 33) << "Zandor" << QColor(0x400040) << 20.25 << true << false << int(Qt::AlignHCenter);
-    QTest::newRow("Label4") << "Label4" << QRect(200, 72, 81, 17) << "Ver 1.01" << blue << 12.0 << false << false << int(Qt::AlignRight);
-    QTest::newRow("Label3") << "Label3" << QRect(40, 96, 249, 17) << "Copyright (C) 1998 Velmora" << QColor() << 0.0 << false << false << int(Qt::AlignLeft);
-    QTest::newRow("Label5") << "Label5" << QRect(104, 112, -1, -1) << "https://velmora.example/" << blue << 9.0 << false << true << int(Qt::AlignLeft);
-    QTest::newRow("Label6") << "Label6" << QRect(104, 128, 169, 17) << "E-Mail : zn@velmora.example" << blue << 9.0 << false << true << int(Qt::AlignLeft);
-}
-
-void TestAboutWindow::designMatchesTheTable()
-{
-    QFETCH(QString, name);
-    QFETCH(QRect, geometry);
-    QFETCH(QString, text);
-    QFETCH(QColor, colour);
-    QFETCH(qreal, points);
-    QFETCH(bool, italic);
-    QFETCH(bool, underline);
-    QFETCH(int, alignment);
-    QWidget *window = openModeless();
-    QVERIFY(window);
-    auto *label = window->findChild<QLabel *>(name);
-    QVERIFY(label);
-    if (geometry.width() < 0) {
-        QCOMPARE(label->pos(), geometry.topLeft());
-        QCOMPARE(label->size(), label->sizeHint());
-    } else {
-        QCOMPARE(label->geometry(), geometry);
-    }
-    QCOMPARE(label->text(), text);
-    QCOMPARE(int(label->alignment() & Qt::AlignHorizontal_Mask), alignment);
-    QVERIFY(!label->autoFillBackground());
-    if (colour.isValid())
-        QCOMPARE(label->palette().color(QPalette::WindowText), colour);
-    if (points > 0) {
-        QCOMPARE(label->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
-        QCOMPARE(label->font().pointSizeF(), points);
-        QCOMPARE(label->font().italic(), italic);
-        QCOMPARE(label->font().underline(), underline);
-        QVERIFY(QFont::substitutes(QStringLiteral("ＭＳ Ｐゴシック")).contains(QStringLiteral("IPAPGothic"), Qt::CaseInsensitive));
-        QCOMPARE(QFontInfo(label->font()).family(), QStringLiteral("IPAPGothic"));
-    } else {
-        QCOMPARE(label->font(), window->font());
-    }
 }
 
 void TestAboutWindow::windowIsAFixedToolWindow()

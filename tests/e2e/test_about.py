@@ -120,12 +120,13 @@ def about_over_game(opts):
         box_centre = TITLE_BOX[0] + (TITLE_BOX[2] - 1) / 2
         print(f"title: {len(title)} glyphs from x {title[0][0]} to {title[-1][-1]}")
         check(abs(centre - box_centre) <= 3, f"the title is centred at {centre}, not {box_centre}")
-        # "Ver 1.01": seven glyphs in blue, the last ending at the label's right edge.
+        # "Ver 1.01" in blue, the last glyph ending at the label's right edge. The design face's
+        # "V" and "e" share a column of shading, so the text shows as six or seven runs of ink.
         version = runs(ink_columns(img, origin, VERSION_BOX, blue_ink))
         print(f"version: {len(version)} glyphs from x {version[0][0] if version else '-'} "
               f"to {version[-1][-1] if version else '-'}")
-        check(len(version) == 7, f"the version label shows {len(version)} glyphs, "
-                                 f"expected the 7 of 'Ver 1.01'")
+        check(len(version) in (6, 7) and version[-1][-1] - version[0][0] >= 45,
+              f"the version label shows {len(version)} runs of ink, expected those of 'Ver 1.01'")
         # The last glyph's side bearing keeps its ink a few pixels short of the edge.
         check(VERSION_RIGHT - 8 <= version[-1][-1] < VERSION_RIGHT and version[0][0] > VERSION_BOX[0] + 8,
               f"the version text spans x {version[0][0]} to {version[-1][-1]}, not right-aligned "

@@ -52,7 +52,7 @@ def package(opts):
         check(fields.get("Package") == "zandor", f"Package is {fields.get('Package')!r}")
         check(fields.get("Version") == "1.01", f"Version is {fields.get('Version')!r}")
         depends = {d.split("(")[0].strip() for d in fields.get("Depends", "").split(",")}
-        for name in ("libqt6widgets6", "fonts-ipafont-gothic", "xdg-utils"):
+        for name in ("libqt6widgets6", "fonts-monapo", "xdg-utils"):
             check(name in depends, f"Depends {fields.get('Depends')!r} does not name {name}")
 
         files = contents(deb, env)

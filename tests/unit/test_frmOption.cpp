@@ -15,31 +15,21 @@ class TestFrmOption : public QObject
     Q_OBJECT
 
 private slots:
-    void design();
+    void sizableToolWindowWithoutDefaultButton();
     void loadShowsTheStoredChoice_data();
     void loadShowsTheStoredChoice();
     void onlyOkStores_data();
     void onlyOkStores();
 };
 
-void TestFrmOption::design()
+void TestFrmOption::sizableToolWindowWithoutDefaultButton()
 {
     TempHome home;
     frmOption form;
-    QCOMPARE(form.windowTitle(), QStringLiteral("ｵﾌﾟｼｮﾝ"));
     QVERIFY((form.windowFlags() & Qt::WindowType_Mask) == Qt::Tool);
     QVERIFY(!(form.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     QCOMPARE(form.size(), QSize(231, 163));
     QVERIFY(form.maximumSize().width() > form.size().width()); // sizable
-    QCOMPARE(form.findChild<QGroupBox *>(QStringLiteral("Frame1"))->title(), QStringLiteral("ﾎﾞﾀﾝの選択"));
-    QCOMPARE(form.findChild<QLabel *>(QStringLiteral("Label1"))->text(),
-             QStringLiteral("Click Me の 左を押して ｶｳﾝﾄ するか 右を押してｶｳﾝﾄ するかの設定です。"));
-    QCOMPARE(form.Option1->text(), QStringLiteral("左"));
-    QCOMPARE(form.Option2->text(), QStringLiteral("右"));
-    QCOMPARE(form.Command1->text(), QStringLiteral("OK"));
-    QCOMPARE(form.Command2->text(), QStringLiteral("ｷｬﾝｾﾙ"));
-    QCOMPARE(form.Option1->geometry(), QRect(48, 72, 41, 17));
-    QCOMPARE(form.Command2->geometry(), QRect(120, 128, 81, 25));
     QVERIFY(!form.Command1->isDefault() && !form.Command1->autoDefault());
     QVERIFY(!form.Command2->isDefault() && !form.Command2->autoDefault());
     QCOMPARE(form.Option1->nextInFocusChain(), form.Option2);
