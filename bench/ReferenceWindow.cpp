@@ -3,9 +3,10 @@
 // frame from the game's own design table, reader, face substitution and digit pictures, and
 // nothing else: no settings store, translator, help, component layer or failure handling.
 //
-// Usage: zndr_bench_reference [--record TEXT] [--holder TEXT] [--enabled]
+// Usage: zndr_bench_reference [--record TEXT] [--holder TEXT] [--enabled] [--at X,Y]
 // The record and its holder are shown as the game shows what it read from its store. --enabled
-// enables the button with a release handler that only counts and sets the count pictures.
+// enables the button with a release handler that only counts and sets the count pictures. --at
+// places the window there instead of the screen's centre, beside the game.
 #include "DesignTable.h"
 #include "DigitDisplay.h"
 #include "Form1Design.h"
@@ -31,7 +32,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption holderOption(QStringLiteral("holder"), QStringLiteral("Its holder."),
                                           QStringLiteral("text"));
     const QCommandLineOption enabledOption(QStringLiteral("enabled"), QStringLiteral("Enable the button."));
-    parser.addOptions({recordOption, holderOption, enabledOption});
+    const QCommandLineOption atOption(QStringLiteral("at"), QStringLiteral("Top-left corner of the window."),
+                                      QStringLiteral("x,y"));
+    parser.addOptions({recordOption, holderOption, enabledOption, atOption});
     parser.process(app);
 
     DesignTable::substituteFaces();
@@ -82,7 +85,10 @@ int main(int argc, char *argv[])
     });
 
     window.adjustSize();
-    if (QScreen *screen = QGuiApplication::primaryScreen())
+    const QStringList at = parser.value(atOption).split(QLatin1Char(','));
+    if (at.size() == 2)
+        window.move(at[0].toInt(), at[1].toInt());
+    else if (QScreen *screen = QGuiApplication::primaryScreen())
         window.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(), screen->availableGeometry()));
     window.show();
     return app.exec();

@@ -196,24 +196,13 @@ def compare_frames(opts):
 
 # --- latency -------------------------------------------------------------------------------------
 
-def latency_run(s, window, count, period_us, max_ms):
-    """One run of the latency meter on window; returns the latencies in ms and the lost count."""
+def latency_target(s, window):
+    """The latency meter's target for a window: where to click Command1, where C3 lies."""
     x, y, w, h = s.window_geometry(window)
     top = h - CLIENT_HEIGHT
     bx, by, bw, bh = BUTTON_RECT
-    root_x, root_y = x + bx + bw // 2, y + top + by + bh // 2
     sx, sy = SLOTS["C3"]
-    out = s.run(program(s.opts, "zndr_bench_latency", str(window), str(root_x), str(root_y), str(sx), str(top + sy),
-                        "36", "64", str(count), str(period_us), str(max_ms)), timeout=max_ms / 1000 + 60)
-    lat, lost = [], 0
-    for line in out.splitlines():
-        parts = line.split()
-        if parts[:1] == ["release"]:
-            if parts[2] == "lost":
-                lost += 1
-            else:
-                lat.append(float(parts[2]) / 1000.0)
-    return lat, lost
+    return f"{window:#x}:{x + bx + bw // 2},{y + top + by + bh // 2}:{sx},{top + sy},36,64"
 
 
 def percentile(values, p):
@@ -221,47 +210,52 @@ def percentile(values, p):
     return ordered[min(len(ordered) - 1, int(round(p / 100.0 * (len(ordered) - 1))))]
 
 
-def game_latency(opts, releases, period_us):
-    """Releases on Command1 during real games: a game's play window holds a few hundred at most,
-    so as many games as it takes."""
-    lat, lost = [], 0
-    with Session(opts, "bench-latency-game", settings=STORE) as s:
-        games = 0
-        while len(lat) + lost < releases:
+def latency_pass(opts, releases, period_us, block):
+    """Releases on the game's Command1 during real games and on the reference's enabled button
+    beside it, taking turns, so that both meet the same load of the machine. A game's play
+    window holds a few hundred releases at most, so as many games as it takes."""
+    lat = {0: [], 1: []}
+    lost = 0
+    games = 0
+    with Session(opts, "bench-latency", settings=STORE) as s:
+        ref = s.spawn(reference_program(opts, "--enabled", "--at", "0,0"), env=s.program_env(), cwd=s.tmp)
+        ref_window = wait_until(lambda: [int(w) for w in s.run(["xdotool", "search", "--onlyvisible", "--pid",
+                                                                str(ref.pid)], check=False).split()],
+                                20, what="the reference window")[0]
+        targets = [latency_target(s, s.window), latency_target(s, ref_window)]
+        while min(len(lat[0]), len(lat[1])) < releases:
+            check(games < 12, f"latency: only {len(lat[0])} game releases shown after {games} games")
             g = Game(s)
             g.start()
             play = g.wait_play()
             g.watcher.stop()  # its screen polling would load the server during the run
-            left = releases - len(lat) - lost
-            got, missed = latency_run(s, s.window, min(left, 990), period_us,
-                                      int(PLAY_CLICK_MS - (time.monotonic() - play) * 1000))
-            lat += got
-            lost += missed
+            left = releases - min(len(lat[0]), len(lat[1]))
+            max_ms = int(PLAY_CLICK_MS - (time.monotonic() - play) * 1000)
+            out = s.run(program(opts, "zndr_bench_latency", str(min(left, 990)), str(period_us), str(block),
+                                str(max_ms), *targets), timeout=max_ms / 1000 + 60)
+            for line in out.splitlines():
+                parts = line.split()
+                if parts[:1] == ["release"]:
+                    if parts[3] == "lost":
+                        lost += 1
+                    else:
+                        lat[int(parts[1])].append(float(parts[3]) / 1000.0)
             games += 1
             # The game ends 10 s after play began; then the next one can start.
             time.sleep(max(0.0, play + 11.0 - time.monotonic()))
-            check(games < 20, "the latency runs counted no releases")
-    return lat, lost, games
-
-
-def reference_latency(opts, releases, period_us):
-    with Session(opts, "bench-latency-reference", settings=STORE, start=False) as s:
-        s.program = s.spawn(reference_program(opts, "--enabled"), env=s.program_env(), cwd=s.tmp)
-        window = s.find_window("^Zandor$", timeout=20)
-        time.sleep(0.5)
-        lat, lost = latency_run(s, window, releases, period_us, 600000)
-    return lat, lost
+    return {"game": lat[0], "reference": lat[1], "lost": lost, "games": games}
 
 
 def latency(opts, releases):
     result = {}
-    for label, period_us in (("20/s", 50000), ("full speed", 0)):
-        g, g_lost, games = game_latency(opts, releases, period_us)
-        r, r_lost = reference_latency(opts, releases, period_us)
-        result[label] = {"game": g, "reference": r, "game_lost": g_lost, "reference_lost": r_lost, "games": games}
+    # Turns of 10 releases at 20/s, of 50 back to back at full speed.
+    for label, period_us, block in (("20/s", 50000, 10), ("full speed", 0, 50)):
+        r = latency_pass(opts, releases, period_us, block)
+        result[label] = r
+        g, ref = r["game"], r["reference"]
         log(f"latency {label}: game median {statistics.median(g):.3f} ms p99 {percentile(g, 99):.3f} ms "
-            f"({len(g)} shown, {g_lost} lost, {games} games); reference median {statistics.median(r):.3f} ms "
-            f"p99 {percentile(r, 99):.3f} ms ({len(r)} shown, {r_lost} lost)")
+            f"({len(g)} shown); reference median {statistics.median(ref):.3f} ms p99 {percentile(ref, 99):.3f} ms "
+            f"({len(ref)} shown); {r['lost']} lost; {r['games']} games")
     return result
 
 
@@ -463,7 +457,7 @@ def main():
                 g, ref = r["game"], r["reference"]
                 gm, rm = statistics.median(g), statistics.median(ref)
                 gp, rp = percentile(g, 99), percentile(ref, 99)
-                lost = r["game_lost"] + r["reference_lost"]
+                lost = r["lost"]
                 rows.append((f"latency at {label}, XTest release on Command1 to first damage of C3 "
                              f"(game / reference, {len(g)} / {len(ref)} releases)",
                              f"median {gm / rm:.3f} ({gm:.2f} / {rm:.2f} ms), p99 {gp / rp:.3f} "
