@@ -361,9 +361,11 @@ def handler_cost(opts):
         store = os.path.join(tmp, "large.ini")
         with open(store, "w", encoding="utf-8") as f:
             f.write(large_store())
+        # Repetitions of all cases interleaved in random order, so that a drift of the shared
+        # machine spreads over every case instead of landing on whichever ran then.
         out = subprocess.run(program(opts, "zndr_bench_handler", f"--large-store={store}",
-                                     "--benchmark_repetitions=11", "--benchmark_report_aggregates_only=true",
-                                     "--benchmark_format=json"),
+                                     "--benchmark_repetitions=11", "--benchmark_enable_random_interleaving=true",
+                                     "--benchmark_report_aggregates_only=true", "--benchmark_format=json"),
                              env=offscreen_env(tmp), capture_output=True, timeout=900)
     check(out.returncode == 0, f"the handler bench failed:\n{out.stderr.decode(errors='replace')}")
     scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
@@ -424,10 +426,12 @@ def main():
     bindir = os.path.join(os.path.abspath(args.build), "bin")
     only = set(args.only or parts)
     rows = []
+    frame_ok = True
     with tempfile.TemporaryDirectory(prefix="zndr-bench-out-") as out:
         opts = Opts(bindir, out)
         if "frame" in only:
             c = compare_frames(opts)
+            frame_ok = c["same_size"] and c["client_diff"] == 0
             if not c["same_size"]:
                 rows.append(("first frame, game and reference grabbed and compared", f"window sizes differ: {c['sizes']}",
                              "identical", verdict(False)))
@@ -515,8 +519,9 @@ def main():
     print("|---|---|---|---|")
     for row in rows:
         print("| " + " | ".join(row) + " |")
-    # A missed target is a finding in the table, not a failure of the run.
-    return 0
+    # A missed target is a finding in the table, not a failure of the run; a reference that
+    # does not draw the game's frame makes every ratio meaningless.
+    return 0 if frame_ok else 1
 
 
 if __name__ == "__main__":
