@@ -287,6 +287,17 @@ void Form1::ShowPassword()
     }
 }
 
+namespace {
+// A record that cannot be stored is lost; the player hears of it, with the file and the reason.
+void warnRecordNotStored(QWidget *parent, const QString &why)
+{
+    QMessageBox box(QMessageBox::Warning, Form1Design::Caption,
+                    QStringLiteral("新記録を保存できませんでした。\n%1").arg(why), QMessageBox::Ok, parent);
+    box.setObjectName(QStringLiteral("recordNotStoredBox"));
+    box.exec();
+}
+}
+
 void Form1::CheckRecord()
 {
     // Every step has its own trap: a failing step is skipped and the next one runs.
@@ -316,11 +327,20 @@ void Form1::CheckRecord()
                 name = prompt.textValue();
         });
         // The name and the record go in one write, the name first, so that no crash can
-        // leave a new name beside an old record.
+        // leave a new name beside an old record. Another copy of the game may have stored a
+        // higher record since step 1: the write happens only if the count still beats it.
         step([&] {
-            SettingsStore::SaveSettings(AppName, SectionName,
-                                        {{SettingsKeys::BestRecordHolder, name},
-                                         {SettingsKeys::BestRecord, ClickCount.text()}});
+            const QString count = ClickCount.text();
+            try {
+                SettingsStore::SaveSettingsIf(
+                    AppName, SectionName, SettingsKeys::BestRecord,
+                    [&](const QString &stored) { return RecordRules::isNewRecord(count, stored); },
+                    {{SettingsKeys::BestRecordHolder, name}, {SettingsKeys::BestRecord, count}});
+            } catch (const Failure &failure) {
+                warnRecordNotStored(this, failure.message());
+            } catch (...) {
+                warnRecordNotStored(this, QStringLiteral("設定ファイルに書き込めません。\n%1").arg(SettingsStore::filePath(AppName)));
+            }
         });
         std::optional<QString> storedRecord;
         std::optional<QString> storedHolder;

@@ -12,7 +12,14 @@
 #include <QSettings>
 #include <QStringDecoder>
 #include <QStringList>
+#include <QTemporaryFile>
 #include <QThread>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 QString configFolder()
@@ -59,9 +66,8 @@ bool isLosslessValue(const QString &value)
 // A writer killed while taking the lock leaves a lock file that names no owner; the store's lock
 // would then hold every later writer off until the file is half a minute old. A live writer
 // names itself within microseconds of making the file, so an ownerless one soon counts as stale.
-void removeOwnerlessLock(const QString &path)
+void removeOwnerlessLock(const QString &lockPath)
 {
-    const QString lockPath = path + QStringLiteral(".lock");
     QLockFile lock(lockPath);
     for (int wait = 0; wait < 10; ++wait) {
         const QFileInfo info(lockPath);
@@ -75,6 +81,99 @@ void removeOwnerlessLock(const QString &path)
         }
         QThread::msleep(25);
     }
+}
+
+// The system's reason for a failed write, in the words a player reads.
+QString reasonText(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("書き込みが許可されていません");
+    case EROFS:
+        return QStringLiteral("読み取り専用のファイルシステムです");
+    case ENOSPC:
+        return QStringLiteral("ディスクの空き容量がありません");
+    case EDQUOT:
+        return QStringLiteral("ディスクの使用量が上限に達しています");
+    case ENOTDIR:
+        return QStringLiteral("途中にフォルダーではないファイルがあります");
+    case 0:
+        return QStringLiteral("原因はわかりません");
+    default:
+        return QString::fromLocal8Bit(std::strerror(error));
+    }
+}
+
+Failure writeFailure(const QString &path, int error)
+{
+    return Failure(QStringLiteral("設定ファイルに書き込めません（%1）。\n%2").arg(reasonText(error), path));
+}
+
+// Makes the folder and those above it that are missing; returns the errno of the first that
+// cannot be made, or 0.
+int makeFolder(const QString &folder)
+{
+    if (QFileInfo(folder).isDir())
+        return 0;
+    QString current;
+    const QStringList parts = QDir::cleanPath(QFileInfo(folder).absoluteFilePath()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString &part : parts) {
+        current += QLatin1Char('/') + part;
+        const QByteArray name = QFile::encodeName(current);
+        if (::mkdir(name.constData(), 0777) == 0)
+            continue;
+        const int error = errno;
+        struct stat info;
+        if (::stat(name.constData(), &info) != 0)
+            return error;
+        if (!S_ISDIR(info.st_mode))
+            return ENOTDIR;
+    }
+    return 0;
+}
+
+// Why a write of about `size` bytes to the file fails: the errno of the first of its steps that
+// fails here, or 0 when none does.
+int writeError(const QString &path, qint64 size)
+{
+    const QByteArray file = QFile::encodeName(path);
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    // The new file is made beside the old one and takes its place, so both must be writable.
+    if (::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        return errno;
+    if (::faccessat(AT_FDCWD, file.constData(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
+        return errno;
+    // Room for the new file.
+    QByteArray probe = file + ".space-XXXXXX";
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0)
+        return errno;
+    int error = 0;
+    const QByteArray block(4096, '\0');
+    for (qint64 left = size + block.size(); left > 0 && error == 0; left -= block.size()) {
+        if (::write(fd, block.constData(), block.size()) < 0)
+            error = errno;
+    }
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    ::unlink(probe.constData());
+    return error;
+}
+
+// One key of the file's bytes. QSettings takes a file whose size and time stamp look unchanged
+// for the copy it read before, and another program's write within one tick of the file
+// system's clock can look so; a fresh file name is always read. Without a temporary folder,
+// the file itself is read.
+QString storedValue(const QString &path, const QByteArray &content, const QString &section, const QString &key)
+{
+    if (content.isEmpty())
+        return QString();
+    QTemporaryFile copy;
+    const bool copied = copy.open() && copy.write(content) == content.size() && copy.flush();
+    QSettings settings(copied ? copy.fileName() : path, QSettings::IniFormat);
+    settings.beginGroup(section);
+    return textOf(settings.value(key));
 }
 
 // Keeps a copy of a file the store cannot rewrite without loss, beside it.
@@ -154,30 +253,63 @@ void SettingsStore::SaveSetting(const QString &appName, const QString &section, 
 void SettingsStore::SaveSettings(const QString &appName, const QString &section,
                                  const QList<std::pair<QString, QString>> &keysAndValues)
 {
+    SaveSettingsIf(appName, section, QString(), nullptr, keysAndValues);
+}
+
+bool SettingsStore::SaveSettingsIf(const QString &appName, const QString &section, const QString &key,
+                                   const std::function<bool(const QString &)> &holds,
+                                   const QList<std::pair<QString, QString>> &keysAndValues)
+{
     if (appName.isEmpty() || section.isEmpty())
         throw Failure(QStringLiteral("設定の名前が空のため、%1 を保存できません。")
                           .arg(keysAndValues.isEmpty() ? QString() : keysAndValues.first().first));
     const QString path = filePath(appName);
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        throw Failure(QStringLiteral("設定フォルダー %1 を作成できません。").arg(QFileInfo(path).absolutePath()));
+    const QString folder = QFileInfo(path).absolutePath();
+    if (const int error = makeFolder(folder))
+        throw Failure(QStringLiteral("設定ファイルのフォルダーを作成できないため、設定ファイルに書き込めません（%1）。\n%2")
+                          .arg(reasonText(error), path));
 
-    QFile existing(path);
-    if (existing.exists()) {
-        // Opening a pipe or a device would wait or read without end.
-        if (!QFileInfo(path).isFile() || !existing.open(QIODevice::ReadOnly))
-            throw Failure(QStringLiteral("設定ファイル %1 を読めません。").arg(path));
-        if (holdsUnreadableContent(existing.readAll()))
-            keepUnreadableCopy(path);
-        existing.close();
+    // Opening a pipe or a device would wait or read without end; a link to nothing would be
+    // replaced by a file.
+    const QFileInfo info(path);
+    if ((info.exists() || info.isSymLink()) && !info.isFile())
+        throw Failure(QStringLiteral("設定ファイルに書き込めません（通常のファイルではありません）。\n%1").arg(path));
+
+    // QSettings locks the file only while it writes; this lock also covers the reading and the
+    // test before the write. Every write of the store takes it.
+    const QString lockPath = path + QStringLiteral(".write-lock");
+    removeOwnerlessLock(lockPath);
+    removeOwnerlessLock(path + QStringLiteral(".lock"));
+    QLockFile lock(lockPath);
+    if (!lock.tryLock(10000)) {
+        if (lock.error() == QLockFile::LockFailedError)
+            throw Failure(QStringLiteral("設定ファイルに書き込めません（別のプログラムが書き込み中です）。\n%1").arg(path));
+        throw writeFailure(path, writeError(path, QFileInfo(path).size()));
     }
 
-    removeOwnerlessLock(path);
+    QByteArray content;
+    QFile existing(path);
+    if (existing.exists()) {
+        if (!QFileInfo(path).isFile() || !existing.open(QIODevice::ReadOnly))
+            throw Failure(QStringLiteral("設定ファイル %1 を読めません。").arg(path));
+        content = existing.readAll();
+        existing.close();
+    }
+    if (holds && !holds(storedValue(path, content, section, key)))
+        return false;
+    if (!content.isEmpty() && holdsUnreadableContent(content))
+        keepUnreadableCopy(path);
+
     QSettings settings(path, QSettings::IniFormat);
     settings.beginGroup(section);
-    for (const auto &[key, value] : keysAndValues)
-        settings.setValue(key, value);
+    qint64 size = content.size();
+    for (const auto &[name, value] : keysAndValues) {
+        settings.setValue(name, value);
+        size += 3 * (name.size() + value.size()) + 8;
+    }
     settings.endGroup();
     settings.sync();
     if (settings.status() == QSettings::AccessError)
-        throw Failure(QStringLiteral("設定ファイル %1 に書き込めません。").arg(path));
+        throw writeFailure(path, writeError(path, size));
+    return true;
 }

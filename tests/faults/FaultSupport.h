@@ -23,10 +23,12 @@
 
 namespace Faults {
 
-// Every dialog the game raised: failure boxes (title "zndr") and record prompts.
+// Every dialog the game raised: failure boxes (title "zndr"), warnings that a record was not
+// stored, and record prompts.
 struct Dialogs
 {
     QStringList failureTexts;
+    QStringList warningTexts;
     QStringList otherTitles;
     int prompts = 0;
 };
@@ -46,6 +48,9 @@ struct PlayableGame : ::Game
                 prompt->accept();
             } else if (auto *box = qobject_cast<QMessageBox *>(modal); box && box->windowTitle() == QLatin1String("zndr")) {
                 seen.failureTexts.append(box->text());
+                box->accept();
+            } else if (box && box->icon() == QMessageBox::Warning && box->windowTitle() == Form1Design::Caption) {
+                seen.warningTexts.append(box->text());
                 box->accept();
             } else {
                 seen.otherTitles.append(modal->windowTitle());
@@ -80,6 +85,37 @@ inline QStringList keptCopies(const TempHome &home)
 
 } // namespace Faults
 
+namespace Faults {
+// The current test function and row, as the test program takes it on its command line.
+inline QString currentRow()
+{
+    return QString::fromLatin1(QTest::currentTestFunction())
+           + (QTest::currentDataTag() ? QLatin1Char(':') + QString::fromUtf8(QTest::currentDataTag()) : QString());
+}
+
+// Runs the current row again in a child process: `program` with `arguments`, then this test
+// program and the row. Returns what the child printed, or nothing when it did not finish.
+inline QByteArray runRowInChild(const QString &program, const QStringList &arguments,
+                                const QProcessEnvironment &extra = QProcessEnvironment())
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    env.insert(QStringLiteral("TMPDIR"), QStringLiteral("/tmp"));
+    env.insert(extra);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(program, arguments + QStringList{QCoreApplication::applicationFilePath(), currentRow()});
+    if (!child.waitForFinished(60000)) {
+        child.kill();
+        child.waitForFinished();
+        return QByteArray();
+    }
+    const QByteArray output = child.readAll();
+    return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 ? output : output + "\nchild failed";
+}
+} // namespace Faults
+
 // File permissions do not bind root. As root, runs the current test row again in a child
 // process as the user nobody, checks its verdict and returns; otherwise does nothing and the
 // row runs here. A macro, since QSKIP, QVERIFY and return must act on the test function.
@@ -90,22 +126,36 @@ inline QStringList keptCopies(const TempHome &home)
         const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));                  \
         if (setpriv.isEmpty())                                                                              \
             QSKIP("running as root without setpriv: file permissions cannot be shown to bind");            \
-        QProcess child;                                                                                     \
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();                                 \
-        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));                                                      \
-        env.insert(QStringLiteral("TMPDIR"), QStringLiteral("/tmp"));                                        \
-        child.setProcessEnvironment(env);                                                                   \
-        child.setProcessChannelMode(QProcess::MergedChannels);                                              \
-        const QString row = QString::fromLatin1(QTest::currentTestFunction())                               \
-                            + (QTest::currentDataTag() ? QLatin1Char(':') + QString::fromUtf8(QTest::currentDataTag()) \
-                                                       : QString());                                        \
-        child.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),              \
-                              QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(), row}); \
-        QVERIFY(child.waitForFinished(60000));                                                              \
-        const QByteArray output = child.readAll();                                                          \
+        const QByteArray output = Faults::runRowInChild(                                                    \
+            setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")}); \
         if (output.contains("setpriv: "))                                                                   \
             QSKIP("setpriv cannot drop to an ordinary user here");                                          \
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());  \
-        QVERIFY2(output.contains(" 0 failed, 0 skipped"), output.constData());                             \
+        QVERIFY2(output.contains(" 0 failed, 0 skipped") && !output.endsWith("child failed"), output.constData()); \
+        return;                                                                                             \
+    } while (false)
+
+// A full or read-only file system needs one of its own. Runs the current row again in a child
+// with a private mount namespace (a user namespace too when not root) and a 256 kB tmpfs
+// mounted on $ZNDR_OWN_FILESYSTEM, checks its verdict and returns; in that child it does nothing.
+#define ZNDR_RUN_ON_OWN_FILESYSTEM()                                                                        \
+    do {                                                                                                    \
+        if (qEnvironmentVariableIsSet("ZNDR_OWN_FILESYSTEM"))                                               \
+            break;                                                                                          \
+        const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));                  \
+        if (unshare.isEmpty())                                                                              \
+            QSKIP("no unshare: a file system of its own cannot be mounted");                                \
+        QTemporaryDir mountPoint;                                                                           \
+        QStringList arguments;                                                                              \
+        if (::geteuid() != 0)                                                                               \
+            arguments << QStringLiteral("--map-root-user");                                                 \
+        arguments << QStringLiteral("--mount") << QStringLiteral("sh") << QStringLiteral("-c")             \
+                  << QStringLiteral("mount -t tmpfs -o size=256k zndr \"$0\" && exec \"$1\" \"$2\"")      \
+                  << mountPoint.path();                                                                     \
+        QProcessEnvironment extra;                                                                          \
+        extra.insert(QStringLiteral("ZNDR_OWN_FILESYSTEM"), mountPoint.path());                             \
+        const QByteArray output = Faults::runRowInChild(unshare, arguments, extra);                         \
+        if (!output.contains("********* Start testing"))                                                    \
+            QSKIP((QByteArray("no private mount namespace here: ") + output.left(200)).constData());           \
+        QVERIFY2(output.contains(" 0 failed, 0 skipped") && !output.endsWith("child failed"), output.constData()); \
         return;                                                                                             \
     } while (false)

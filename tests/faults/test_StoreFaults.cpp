@@ -62,15 +62,21 @@ void TestStoreFaults::brokenStoreLetsTheGameGoOn_data()
     QTest::addColumn<QString>("setup");
     QTest::addColumn<bool>("readable"); // reads work, so start-up and the counter run through
     QTest::addColumn<QString>("shownHolder"); // before and after the game
+    QTest::addColumn<QString>("reason"); // the warning's reason when the record cannot be stored
+    const QString denied = QStringLiteral("書き込みが許可されていません");
     // Mechanisms that bind root too.
-    QTest::newRow("store is a folder") << "folder" << false << "Velmora";
-    QTest::newRow("store is a fifo") << "fifo" << false << "Velmora";
-    QTest::newRow("folder under a plain file") << "under-file" << true << "";
-    QTest::newRow("store is a dangling link") << "dangling" << true << "";
+    QTest::newRow("store is a folder") << "folder" << false << "Velmora" << "";
+    QTest::newRow("store is a fifo") << "fifo" << false << "Velmora" << "";
+    QTest::newRow("folder under a plain file") << "under-file" << true << "" << "途中にフォルダーではないファイルがあります";
+    QTest::newRow("store is a dangling link") << "dangling" << true << "" << "通常のファイルではありません";
     // File permissions; as root these run as the user nobody.
-    QTest::newRow("store unreadable") << "unreadable" << false << "Velmora";
-    QTest::newRow("store read-only") << "read-only" << true << "Old";
-    QTest::newRow("folder read-only") << "read-only-folder" << true << "Old";
+    QTest::newRow("store unreadable") << "unreadable" << false << "Velmora" << "";
+    QTest::newRow("store read-only") << "read-only" << true << "Old" << denied;
+    QTest::newRow("folder read-only") << "read-only-folder" << true << "Old" << denied;
+    QTest::newRow("home read-only, no config folder") << "read-only-home" << true << "" << denied;
+    // A file system of its own.
+    QTest::newRow("disk full") << "disk-full" << true << "Old" << "ディスクの空き容量がありません";
+    QTest::newRow("read-only file system") << "read-only-fs" << true << "Old" << "読み取り専用のファイルシステムです";
 }
 
 void TestStoreFaults::brokenStoreLetsTheGameGoOn()
@@ -78,12 +84,17 @@ void TestStoreFaults::brokenStoreLetsTheGameGoOn()
     QFETCH(QString, setup);
     QFETCH(bool, readable);
     QFETCH(QString, shownHolder);
+    QFETCH(QString, reason);
     const bool byPermission = setup == QLatin1String("unreadable") || setup.startsWith(QLatin1String("read-only"));
-    if (byPermission)
+    const bool ownFileSystem = setup == QLatin1String("disk-full") || setup == QLatin1String("read-only-fs");
+    if (ownFileSystem)
+        ZNDR_RUN_ON_OWN_FILESYSTEM();
+    else if (byPermission)
         ZNDR_RUN_AS_ORDINARY_USER();
 
     TempHome home;
     QString path = home.storePath();
+    QString shownPath = path; // the file the warning names
     const QString plainFile = home.path() + QStringLiteral("/plain");
     if (setup == QLatin1String("folder")) {
         QVERIFY(QDir().mkpath(path));
@@ -95,9 +106,34 @@ void TestStoreFaults::brokenStoreLetsTheGameGoOn()
         file.write(Seeded);
         file.close();
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(plainFile + QStringLiteral("/config")));
+        shownPath = plainFile + QStringLiteral("/config/Velmora.ini");
     } else if (setup == QLatin1String("dangling")) {
         QVERIFY(QFile::link(home.path() + QStringLiteral("/elsewhere.ini"), path));
         path = home.path() + QStringLiteral("/elsewhere.ini");
+    } else if (setup == QLatin1String("read-only-home")) {
+        qunsetenv("XDG_CONFIG_HOME");
+        QVERIFY(QDir(home.configPath()).removeRecursively());
+        QVERIFY(QFile::setPermissions(home.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        path = shownPath = home.path() + QStringLiteral("/.config/Velmora.ini");
+    } else if (ownFileSystem) {
+        const QString config = qEnvironmentVariable("ZNDR_OWN_FILESYSTEM") + QStringLiteral("/config");
+        QVERIFY(QDir().mkpath(config));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+        path = shownPath = config + QStringLiteral("/Velmora.ini");
+        QFile store(path);
+        QVERIFY(store.open(QIODevice::WriteOnly) && store.write(Seeded) == Seeded.size());
+        store.close();
+        if (setup == QLatin1String("disk-full")) {
+            QFile filler(config + QStringLiteral("/filler"));
+            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray block(4096, 'x');
+            while (filler.write(block) == block.size()) {
+            }
+        } else {
+            QCOMPARE(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,bind,ro"),
+                                                                 qEnvironmentVariable("ZNDR_OWN_FILESYSTEM")}),
+                     0);
+        }
     } else {
         home.writeStore(Seeded);
         if (setup == QLatin1String("unreadable"))
@@ -116,16 +152,20 @@ void TestStoreFaults::brokenStoreLetsTheGameGoOn()
 
     const Dialogs dialogs = game.play(10, QStringLiteral("New"));
     if (readable) {
-        // The counter counted, the record check asked, and a failing write stayed quiet.
+        // The counter counted and the record check asked; the lost record is told once.
         QCOMPARE(dialogs.failureTexts, QStringList());
         QCOMPARE(dialogs.prompts, 1);
         QCOMPARE(f.Text1->text(), QStringLiteral("12"));
+        QCOMPARE(dialogs.warningTexts.size(), 1);
+        const QString warning = dialogs.warningTexts.first();
+        QVERIFY2(warning.contains(shownPath) && warning.contains(reason), qPrintable(warning));
     } else {
         // The counter has no trap: each release reports the store through the default handling.
         QCOMPARE(dialogs.failureTexts.size(), 10);
         for (const QString &text : dialogs.failureTexts)
             QVERIFY2(text.contains(home.storePath()), qPrintable(text));
         QCOMPARE(dialogs.prompts, 0);
+        QCOMPARE(dialogs.warningTexts, QStringList());
     }
     QCOMPARE(dialogs.otherTitles, QStringList());
     QVERIFY(f.ClickCount.equals(0));
@@ -137,11 +177,19 @@ void TestStoreFaults::brokenStoreLetsTheGameGoOn()
         QCOMPARE(fileBytes(plainFile), Seeded);
     if (setup == QLatin1String("dangling"))
         QVERIFY(QFileInfo(home.storePath()).isSymLink() && !QFileInfo::exists(path));
-    if (byPermission) {
+    if (setup == QLatin1String("read-only-home")) {
+        QVERIFY(!QFileInfo::exists(QFileInfo(path).absolutePath()));
+        QVERIFY(QFile::setPermissions(home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    } else if (byPermission) {
         QFile::setPermissions(home.configPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QCOMPARE(fileBytes(path), Seeded);
     }
+    if (ownFileSystem)
+        QCOMPARE(fileBytes(path), Seeded);
+    // Nor is anything left beside it: no lock, no half-written copy.
+    QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList({QStringLiteral("Velmora.ini?*")}, QDir::AllEntries | QDir::Hidden | QDir::System),
+             QStringList());
 }
 
 void TestStoreFaults::writeToAStoreThatIsNotAFileFailsAtOnce_data()

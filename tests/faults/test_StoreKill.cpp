@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// A writer killed at any moment, or two writing at once, never leave a mixed, empty or locked store.
+// A writer killed at any moment, or two writing at once, never leave a mixed, empty or locked
+// store; two copies of the game ending their games together keep the higher record.
 #include "FaultSupport.h"
 #include "SettingsKeys.h"
 #include "SettingsStore.h"
@@ -78,6 +79,8 @@ private slots:
     void killedWriterLeavesOldOrNewPair();
     void twoWritersOfTheRecordLandWhole();
     void writersOfDifferentKeysBothLand();
+    void twoCopiesEndingTogetherKeepTheHigherRecord_data();
+    void twoCopiesEndingTogetherKeepTheHigherRecord();
 };
 
 void TestStoreKill::killedWriterLeavesOldOrNewPair()
@@ -187,6 +190,72 @@ void TestStoreKill::writersOfDifferentKeysBothLand()
     QCOMPARE(final.tag, QStringLiteral("a"));
     QCOMPARE(final.record, 100);
     QCOMPARE(Faults::stored(home.storePath(), SettingsKeys::MouseSet), SettingsKeys::RightButton);
+}
+
+void TestStoreKill::twoCopiesEndingTogetherKeepTheHigherRecord_data()
+{
+    // Both copies have read the old record (both prompts are open) before either answers; the
+    // second then waits for the first copy's whole end of game, or, at once, for nothing more.
+    QTest::addColumn<bool>("higherFirst");
+    QTest::addColumn<bool>("atOnce");
+    QTest::newRow("higher stores first") << true << false;
+    QTest::newRow("lower stores first") << false << false;
+    QTest::newRow("both at once") << false << true;
+}
+
+void TestStoreKill::twoCopiesEndingTogetherKeepTheHigherRecord()
+{
+    // A copy whose check read the store before the other wrote must not store a lower record
+    // over a higher one, and its window then shows what the store holds.
+    QFETCH(bool, higherFirst);
+    QFETCH(bool, atOnce);
+    const int races = 50;
+    int lowerShownOwn = 0;
+    QElapsedTimer clock;
+    clock.start();
+    for (int race = 0; race < races; ++race) {
+        TempHome home;
+        home.writeStore("[Zandor]\nRec(1)=7\nRnk(1)=Old\n");
+        QTemporaryDir meeting;
+        QRandomGenerator *random = QRandomGenerator::global();
+        // Three digits, so that the record display shows the whole record.
+        const int low = random->bounded(100, 999);
+        const int high = random->bounded(low + 1, 1000);
+        const QString lowName = QStringLiteral("Low %1").arg(low);
+        const QString highName = QStringLiteral("高 %1").arg(high);
+        auto start = [&](int clicks, const QString &name, const QString &other, bool second) {
+            auto *copy = new QProcess(this);
+            const QString awaited = second && !atOnce ? QStringLiteral("done") : QStringLiteral("ready");
+            copy->start(QStringLiteral(RACING_GAME), {QString::number(clicks), name, meeting.path(), other, awaited,
+                                                      QString::number(random->bounded(0, 15))});
+            return copy;
+        };
+        QProcess *lower = start(low, lowName, highName, higherFirst);
+        QProcess *higher = start(high, highName, lowName, !higherFirst);
+        const bool finished = lower->waitForFinished(60000) && higher->waitForFinished(60000);
+        const QByteArray errors = lower->readAllStandardError() + higher->readAllStandardError();
+        QVERIFY2(finished && lower->exitCode() == 0 && higher->exitCode() == 0, errors.constData());
+        const QString lowerShows = QString::fromUtf8(lower->readAllStandardOutput()).trimmed();
+        const QString higherShows = QString::fromUtf8(higher->readAllStandardOutput()).trimmed();
+        delete lower;
+        delete higher;
+
+        const QString highPair = QStringLiteral("%1\t%2").arg(high).arg(highName);
+        const QString lowPair = QStringLiteral("%1\t%2").arg(low).arg(lowName);
+        QCOMPARE(Faults::stored(home.storePath(), SettingsKeys::BestRecord), QString::number(high));
+        QCOMPARE(Faults::stored(home.storePath(), SettingsKeys::BestRecordHolder), highName);
+        QCOMPARE(higherShows, highPair);
+        if (atOnce)
+            QVERIFY2(lowerShows == highPair || lowerShows == lowPair, qPrintable(lowerShows));
+        else
+            QCOMPARE(lowerShows, higherFirst ? highPair : lowPair);
+        lowerShownOwn += lowerShows == lowPair;
+    }
+    qInfo("%d races in %lld ms; the lower copy's window showed its own record %d times",
+          races, clock.elapsed(), lowerShownOwn);
+    // Copies answering at once must have landed in both orders for the races to mean anything.
+    if (atOnce)
+        QVERIFY(lowerShownOwn > 0 && lowerShownOwn < races);
 }
 
 QTEST_GUILESS_MAIN(TestStoreKill)

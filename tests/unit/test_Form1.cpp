@@ -350,12 +350,21 @@ void TestForm1::recordCheckGoesOnWhenTheStoreFails()
     // From now on the store can be neither read nor written.
     QVERIFY(QFile::remove(home.storePath()));
     QVERIFY(QDir().mkpath(home.storePath()));
-    ModalAnswerer answerer([&](QWidget *modal) { answerPrompt(modal, QStringLiteral("New"), true); });
+    QString warning;
+    ModalAnswerer answerer([&](QWidget *modal) {
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            warning = box->text();
+            box->accept();
+        } else {
+            answerPrompt(modal, QStringLiteral("New"), true);
+        }
+    });
     game.clockTicks(1);
 
     // The failing read makes the stored record read as nothing, so the prompt still comes;
-    // the failing write and read-back leave the window showing what it showed.
-    QCOMPARE(answerer.answered(), 1);
+    // the failing write is told, and it and the read-back leave the window showing what it showed.
+    QCOMPARE(answerer.titles(), (QStringList{QStringLiteral("Congrations is Ranking Add"), QStringLiteral("Zandor")}));
+    QVERIFY2(warning.contains(home.storePath()), qPrintable(warning));
     QCOMPARE(f.RnkName->text(), QStringLiteral("Old"));
     QCOMPARE(recordDisplay(f), (Digits{0, 0, 7}));
     QVERIFY(f.ClickCount.equals(0));
