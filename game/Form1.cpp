@@ -291,7 +291,7 @@ namespace {
 // A record that cannot be stored is lost; the player hears of it, with the file and the reason.
 void warnRecordNotStored(QWidget *parent, const QString &why)
 {
-    QMessageBox box(QMessageBox::Warning, Form1Design::Caption,
+    QMessageBox box(QMessageBox::Warning, QString::fromUtf8(Form1Design::Design.caption),
                     QStringLiteral("新記録を保存できませんでした。\n%1").arg(why), QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("recordNotStoredBox"));
     box.exec();

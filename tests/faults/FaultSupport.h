@@ -49,7 +49,7 @@ struct PlayableGame : ::Game
             } else if (auto *box = qobject_cast<QMessageBox *>(modal); box && box->windowTitle() == QLatin1String("zndr")) {
                 seen.failureTexts.append(box->text());
                 box->accept();
-            } else if (box && box->icon() == QMessageBox::Warning && box->windowTitle() == Form1Design::Caption) {
+            } else if (box && box->icon() == QMessageBox::Warning && box->windowTitle() == QString::fromUtf8(Form1Design::Design.caption)) {
                 seen.warningTexts.append(box->text());
                 box->accept();
             } else {
