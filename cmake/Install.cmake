@@ -3,15 +3,10 @@
 include(GNUInstallDirs)
 set(ZNDR_INSTALL_FOLDER ${CMAKE_INSTALL_LIBDIR}/zandor)
 
-# Everything in the folder finds its neighbours through $ORIGIN.
-set_target_properties(zndr zndr_platform PROPERTIES INSTALL_RPATH "$ORIGIN")
-set(installed zndr zndr_platform)
-foreach(target VLVer zndr-regsvr)
-    if(TARGET ${target})
-        set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
-        list(APPEND installed ${target})
-    endif()
-endforeach()
+# Everything in the folder finds its neighbours through $ORIGIN, in the build tree as well,
+# so that a copied or moved folder runs.
+set(installed zndr zndr_platform zndr_component VLVer zndr-regsvr)
+set_target_properties(${installed} PROPERTIES INSTALL_RPATH "$ORIGIN" BUILD_WITH_INSTALL_RPATH ON)
 install(TARGETS ${installed}
         RUNTIME DESTINATION ${ZNDR_INSTALL_FOLDER}
         LIBRARY DESTINATION ${ZNDR_INSTALL_FOLDER}

@@ -11,10 +11,10 @@ QT="$(pkg-config --cflags --libs Qt6Core)"
 mkdir -p "$OUT"
 
 status=0
-for target in HelpFile RegistryFile; do
+for target in HelpFile ComponentRegistry; do
     case $target in
         HelpFile) sources="platform/HelpFile.cpp"; corpus=help ;;
-        RegistryFile) sources="platform/component/RegistryFile.cpp"; corpus=registry ;;
+        ComponentRegistry) sources="platform/component/ComponentRegistry.cpp"; corpus=registry ;;
     esac
     # shellcheck disable=SC2086
     $CXX $FLAGS -Iplatform -Iplatform/component "fuzz/fuzz_$target.cpp" $sources $QT -o "$OUT/fuzz_$target"

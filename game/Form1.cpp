@@ -129,11 +129,10 @@ void Form1::buildMenu()
 
 void Form1::createVersionControl()
 {
-    // The window opens and the game plays without the control; only the version item needs it.
+    // The window opens and the game plays without the control; the version item tries again.
     try {
         Vers = std::make_unique<ControlSite>(Form1Design::VersionControlClass);
-    } catch (const Failure &failure) {
-        m_versFailure = failure.message();
+    } catch (const Failure &) {
     }
 }
 
@@ -209,11 +208,19 @@ void Form1::mnuSetting_Click()
 
 void Form1::mnuVersion_Click()
 {
-    if (!Vers)
-        throw Failure(m_versFailure);
-    Vers->invoke(Form1Design::VersionMember,
-                 {Form1Design::VersionTitle, Form1Design::VersionText,
-                  QVariant::fromValue<qint16>(Form1Design::VersionModal)});
+    // Start-up has registered the library since the window was created: one more try, and
+    // only its failure is reported.
+    if (!Vers) {
+        try {
+            Vers = std::make_unique<ControlSite>(Form1Design::VersionControlClass);
+        } catch (const Failure &failure) {
+            throw Failure(QStringLiteral("バージョン情報コントロール %1 を作成できません。\n%2")
+                              .arg(programFolderPath(Form1Design::ControlLibraryFile), failure.message()));
+        }
+    }
+    QVariantList args{Form1Design::VersionTitle, Form1Design::VersionText,
+                      QVariant::fromValue<qint16>(Form1Design::VersionModal)};
+    Vers->invoke(Form1Design::VersionMember, args);
 }
 
 void Form1::mnuGameStart_Click()

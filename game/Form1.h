@@ -65,8 +65,8 @@ public:
     QAction *mnuSetting = nullptr, *mnuHelp = nullptr, *mnuVersion = nullptr;
 
     const DigitDisplay &digits() const { return m_digits; }
-    // Why the version-information control could not be created, when it could not.
-    QString versionControlFailure() const { return m_versFailure; }
+    // Whether the version-information control exists yet.
+    bool hasVersionControl() const { return bool(Vers); }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -82,5 +82,4 @@ private:
     DigitDisplay m_digits;
     QWidget *m_client = nullptr;
     std::unique_ptr<ControlSite> Vers;
-    QString m_versFailure;
 };

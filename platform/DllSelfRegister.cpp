@@ -1,34 +1,26 @@
 // SPDX-License-Identifier: MIT
 #include "DllSelfRegister.h"
 
+#include "ComponentAbi.h"
 #include "ComponentLibrary.h"
+#include "Failure.h"
 
 #include <QFile>
 
-#include <dlfcn.h>
-
-#include <cstdint>
-
-namespace {
-using EntryPoint = std::int32_t (*)();
-}
-
 short DLLSelfRegister(const QByteArray &libraryPath)
 {
-    if (ComponentLibrary::isTruncatedElf(QFile::decodeName(libraryPath)))
+    QFunctionPointer entry = nullptr;
+    try {
+        ComponentLibrary library(QFile::decodeName(libraryPath));
+        try {
+            entry = library.entryPoint("DllRegisterServer");
+        } catch (const Failure &) {
+            return SelfRegisterStatus::NoEntryPoint;
+        }
+    } catch (const Failure &) {
         return SelfRegisterStatus::CannotLoad;
-    void *library = dlopen(libraryPath.constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!library)
-        return SelfRegisterStatus::CannotLoad;
-
-    short status = SelfRegisterStatus::NoEntryPoint;
-    if (auto registerServer = reinterpret_cast<EntryPoint>(dlsym(library, "DllRegisterServer"))) {
-        status = registerServer() >= 0 ? SelfRegisterStatus::Ok : SelfRegisterStatus::RegistrationFailed;
     }
-
-    // A library that still has objects alive must stay mapped.
-    auto canUnloadNow = reinterpret_cast<EntryPoint>(dlsym(library, "DllCanUnloadNow"));
-    if (!canUnloadNow || canUnloadNow() == 0)
-        dlclose(library);
-    return status;
+    // The library stays loaded: the control it registers is created from it.
+    const auto registerServer = reinterpret_cast<Component::RegisterServerFunction>(entry);
+    return Component::succeeded(registerServer()) ? SelfRegisterStatus::Ok : SelfRegisterStatus::RegistrationFailed;
 }

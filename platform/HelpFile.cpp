@@ -2,10 +2,7 @@
 #include "HelpFile.h"
 
 #include "Failure.h"
-
-#include <QFile>
-#include <QFileInfo>
-#include <QStringDecoder>
+#include "TextFile.h"
 
 namespace {
 const QByteArray Signature = QByteArrayLiteral("ZNDRHELP 1");
@@ -24,17 +21,19 @@ QString trimmedBody(const QStringList &lines)
 
 HelpFile HelpFile::load(const QString &path)
 {
-    QFile file(path);
-    // A pipe or a device would block the open or never end.
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        throw Failure(QStringLiteral("ヘルプ ファイル %1 を開けません。").arg(path));
-    if (file.size() > MaximumSize)
+    QString text;
+    switch (TextFile::read(path, MaximumSize, text)) {
+    case TextFile::Problem::None:
+        break;
+    case TextFile::Problem::TooLarge:
         throw Failure(QStringLiteral("ヘルプ ファイル %1 は大きすぎます。").arg(path));
-    const QByteArray content = file.read(MaximumSize + 1);
-    if (file.error() != QFileDevice::NoError)
-        throw Failure(QStringLiteral("ヘルプ ファイル %1 を読めません。").arg(path));
+    case TextFile::Problem::NotText:
+        throw Failure(QStringLiteral("%1 はヘルプ ファイルではないか、壊れています。").arg(path));
+    default:
+        throw Failure(QStringLiteral("ヘルプ ファイル %1 を開けません。").arg(path));
+    }
     try {
-        return parse(content);
+        return parse(text.toUtf8());
     } catch (const Failure &) {
         throw Failure(QStringLiteral("%1 はヘルプ ファイルではないか、壊れています。").arg(path));
     }
@@ -44,10 +43,10 @@ HelpFile HelpFile::parse(const QByteArray &content)
 {
     if (content.size() > MaximumSize)
         throw Failure(QStringLiteral("help file too large"));
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(content);
-    if (decoder.hasError() || text.contains(QChar(0)))
+    const auto decoded = TextFile::decode(content);
+    if (!decoded)
         throw Failure(QStringLiteral("help file is not UTF-8 text"));
+    const QString &text = *decoded;
 
     QStringList lines = text.split(QLatin1Char('\n'));
     for (QString &line : lines) {

@@ -2,6 +2,7 @@
 #include "SettingsStore.h"
 
 #include "Failure.h"
+#include "TextFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -10,7 +11,7 @@
 #include <QLockFile>
 #include <QSet>
 #include <QSettings>
-#include <QStringDecoder>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryFile>
 #include <QThread>
@@ -24,10 +25,7 @@
 namespace {
 QString configFolder()
 {
-    const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg))
-        return xdg;
-    return QDir::homePath() + QStringLiteral("/.config");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
 }
 
 QString textOf(const QVariant &value)
@@ -194,11 +192,10 @@ QString SettingsStore::filePath(const QString &appName)
 
 bool SettingsStore::holdsUnreadableContent(const QByteArray &content)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(content);
-    if (decoder.hasError() || text.contains(QChar(0)))
+    const auto text = TextFile::decode(content);
+    if (!text)
         return true;
-    const QStringList lines = text.split(QLatin1Char('\n'));
+    const QStringList lines = text->split(QLatin1Char('\n'));
     QString section;
     QSet<QString> keys;
     for (const QString &raw : lines) {

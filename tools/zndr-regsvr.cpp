@@ -3,14 +3,11 @@
 #include "ComponentAbi.h"
 #include "ComponentLibrary.h"
 #include "ComponentRegistry.h"
-#include "ComponentRuntime.h"
-#include "ComponentServer.h"
 #include "Failure.h"
 
-#include <QDir>
-#include <QFile>
+#include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QFileInfo>
-#include <QString>
 
 #include <cstdio>
 
@@ -26,40 +23,27 @@ int fail(const QString &message)
 
 int main(int argc, char **argv)
 {
-    bool unregister = false;
-    bool machine = false;
-    bool usage = false;
-    QString file;
-    for (int i = 1; i < argc; ++i) {
-        const QString arg = QFile::decodeName(argv[i]);
-        if (arg == QLatin1String("-u"))
-            unregister = true;
-        else if (arg == QLatin1String("--machine"))
-            machine = true;
-        else if (arg.startsWith(QLatin1Char('-')) || !file.isEmpty())
-            usage = true;
-        else
-            file = arg;
-    }
-    if (usage || file.isEmpty()) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption unregister(QStringLiteral("u"), QStringLiteral("Unregister the library."));
+    const QCommandLineOption machine(QStringLiteral("machine"), QStringLiteral("Write the machine-wide registry."));
+    parser.addOptions({unregister, machine});
+    parser.addPositionalArgument(QStringLiteral("library"), QStringLiteral("The component library file."));
+    if (!parser.parse(app.arguments()) || parser.positionalArguments().size() != 1) {
         std::fprintf(stderr, "usage: zndr-regsvr [-u] [--machine] <library file>\n");
         return 2;
     }
 
-    const char *entry = unregister ? "DllUnregisterServer" : "DllRegisterServer";
-    if (machine)
+    const char *entry = parser.isSet(unregister) ? "DllUnregisterServer" : "DllRegisterServer";
+    if (parser.isSet(machine))
         ComponentRegistry::setWriteScope(ComponentRegistry::Scope::Machine);
+    const QString file = parser.positionalArguments().constFirst();
     try {
         // The loader must not search for a bare name: register the file that was named.
         ComponentLibrary library(QFileInfo(file).absoluteFilePath());
         const auto call = reinterpret_cast<Component::RegisterServerFunction>(library.entryPoint(entry));
-        const Component::Result result = call();
-        if (!Component::succeeded(result)) {
-            const QString why = ComponentServer::lastError();
-            return fail(QStringLiteral("%1 of %2 failed: result %3%4")
-                            .arg(QLatin1String(entry), file, ComponentRuntime::describe(result),
-                                 why.isEmpty() ? QString() : QStringLiteral(": ") + why));
-        }
+        if (!Component::succeeded(call()))
+            return fail(QStringLiteral("%1 の %2 が失敗しました: %3").arg(file, QLatin1String(entry), ComponentRegistry::lastError()));
     } catch (const Failure &failure) {
         return fail(failure.message());
     }

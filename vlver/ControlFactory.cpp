@@ -2,12 +2,16 @@
 // The class factory of VL_Ver_Cnt.
 #include "ControlFactory.h"
 
-#include "LibraryState.h"
 #include "VL_Ver_Cnt.h"
 
 #include <new>
 
 namespace VLVer {
+
+namespace {
+long g_objects = 0;
+long g_locks = 0;
+} // namespace
 
 ControlFactory &ControlFactory::instance()
 {
@@ -15,7 +19,11 @@ ControlFactory &ControlFactory::instance()
     return factory;
 }
 
-Component::Result ControlFactory::queryInterface(const Component::Guid &iid, void **object)
+void ControlFactory::objectCreated() { ++g_objects; }
+void ControlFactory::objectDestroyed() { --g_objects; }
+bool ControlFactory::canUnload() { return g_objects == 0 && g_locks == 0; }
+
+Component::Result ControlFactory::queryInterface(const QUuid &iid, void **object)
 {
     if (!object)
         return Component::Results::InvalidPointer;
@@ -29,17 +37,17 @@ Component::Result ControlFactory::queryInterface(const Component::Guid &iid, voi
 
 std::uint32_t ControlFactory::addRef()
 {
-    LibraryState::objectCreated();
+    objectCreated();
     return 2;
 }
 
 std::uint32_t ControlFactory::release()
 {
-    LibraryState::objectDestroyed();
+    objectDestroyed();
     return 1;
 }
 
-Component::Result ControlFactory::createInstance(Component::Unknown *outer, const Component::Guid &iid, void **object)
+Component::Result ControlFactory::createInstance(Component::Unknown *outer, const QUuid &iid, void **object)
 {
     if (!object)
         return Component::Results::InvalidPointer;
@@ -56,7 +64,11 @@ Component::Result ControlFactory::createInstance(Component::Unknown *outer, cons
 
 Component::Result ControlFactory::lockServer(bool lock)
 {
-    LibraryState::lockServer(lock);
+    // An unlock without a lock must not drive the count negative.
+    if (lock)
+        ++g_locks;
+    else if (g_locks > 0)
+        --g_locks;
     return Component::Results::Ok;
 }
 

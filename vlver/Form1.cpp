@@ -3,7 +3,7 @@
 #include "Form1.h"
 
 #include "BuildInfo.h"
-#include "LibraryState.h"
+#include "ControlFactory.h"
 #include "LinkLabel.h"
 #include "Resources.h"
 #include "DesignTable.h"
@@ -69,7 +69,7 @@ Form1::Form1()
     : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                            | Qt::MSWindowsFixedSizeDialogHint)
 {
-    LibraryState::windowCreated();
+    ControlFactory::objectCreated();
     setObjectName(text("Form1"));
     setAttribute(Qt::WA_DeleteOnClose);
     // Closing the about window must never end the host program.
@@ -121,7 +121,7 @@ void Form1::keyPressEvent(QKeyEvent *event)
 
 Form1::~Form1()
 {
-    LibraryState::windowDestroyed();
+    ControlFactory::objectDestroyed();
 }
 
 void Form1::showModal()

@@ -2,6 +2,7 @@
 // The library's resources, embedded at build time into named read-only sections.
 #include "Resources.h"
 
+#include <QCoreApplication>
 #include <QPixmap>
 
 // Each file becomes a section of its own, readable with objcopy or readelf, bracketed by two
@@ -23,40 +24,41 @@ VLVER_EMBED(".rsrc.BITMAP.30000", "vlver_toolbox", VLVER_TOOLBOX_FILE);
     extern "C" __attribute__((visibility("hidden"))) const char symbol##_begin[];             \
     extern "C" __attribute__((visibility("hidden"))) const char symbol##_end[]
 
-VLVER_SECTION_SYMBOLS(vlver_typelib);
-VLVER_SECTION_SYMBOLS(vlver_version);
 VLVER_SECTION_SYMBOLS(vlver_icon32);
 VLVER_SECTION_SYMBOLS(vlver_icon16);
-VLVER_SECTION_SYMBOLS(vlver_toolbox);
 
 namespace VLVer {
 
 namespace {
 
-QByteArray copyOf(const char *begin, const char *end)
+// A copy, so that nothing Qt keeps points into the library's own pages.
+QImage picture(const char *begin, const char *end)
 {
-    return QByteArray(begin, end - begin);
+    return QImage::fromData(QByteArray(begin, end - begin), "XPM");
 }
+
+QIcon *g_icon = nullptr;
 
 } // namespace
 
-QByteArray Resources::typeLibrary() { return copyOf(vlver_typelib_begin, vlver_typelib_end); }
-QByteArray Resources::versionRecord() { return copyOf(vlver_version_begin, vlver_version_end); }
-QByteArray Resources::icon32() { return copyOf(vlver_icon32_begin, vlver_icon32_end); }
-QByteArray Resources::icon16() { return copyOf(vlver_icon16_begin, vlver_icon16_end); }
-QByteArray Resources::toolboxBitmap() { return copyOf(vlver_toolbox_begin, vlver_toolbox_end); }
-
 QImage Resources::controlPicture()
 {
-    return QImage::fromData(icon32(), "XPM");
+    return picture(vlver_icon32_begin, vlver_icon32_end);
 }
 
-QIcon Resources::controlIcon()
+const QIcon &Resources::controlIcon()
 {
-    QIcon icon;
-    icon.addPixmap(QPixmap::fromImage(controlPicture()));
-    icon.addPixmap(QPixmap::fromImage(QImage::fromData(icon16(), "XPM")));
-    return icon;
+    if (!g_icon) {
+        g_icon = new QIcon;
+        g_icon->addPixmap(QPixmap::fromImage(controlPicture()));
+        g_icon->addPixmap(QPixmap::fromImage(picture(vlver_icon16_begin, vlver_icon16_end)));
+        // Pixmaps must go while the application still exists.
+        qAddPostRoutine([] {
+            delete g_icon;
+            g_icon = nullptr;
+        });
+    }
+    return *g_icon;
 }
 
 } // namespace VLVer

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The data kept in the library file's own read-only sections.
+// The pictures kept in the library file's own read-only sections.
 #pragma once
 
-#include <QByteArray>
 #include <QIcon>
 #include <QImage>
 
@@ -11,16 +10,11 @@ namespace VLVer {
 class Resources
 {
 public:
-    // Copies, so that nothing Qt keeps points into the library's own pages.
-    static QByteArray typeLibrary();
-    static QByteArray versionRecord();
-    static QByteArray icon32();
-    static QByteArray icon16();
-    static QByteArray toolboxBitmap();
-
-    // The control's 32 x 32 picture, and the icon with both sizes.
+    // The control's 32 x 32 picture.
     static QImage controlPicture();
-    static QIcon controlIcon();
+    // The icon with both sizes, made once: every window showing the same icon lets Qt's
+    // pixmap cache keep one copy instead of one per window.
+    static const QIcon &controlIcon();
 };
 
 } // namespace VLVer

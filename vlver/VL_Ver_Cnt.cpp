@@ -3,7 +3,7 @@
 #include "VL_Ver_Cnt.h"
 
 #include "Form1.h"
-#include "LibraryState.h"
+#include "ControlFactory.h"
 #include "Resources.h"
 
 #include <QApplication>
@@ -20,48 +20,19 @@ namespace {
 // The library's reference to the about window, one per thread; empty between calls.
 thread_local Form1 *t_aboutWindow = nullptr;
 
-bool readText(const Component::Variant &v, QString &out)
-{
-    if ((v.type & ~Component::VariantByReference) != Component::VariantText)
-        return false;
-    const char16_t *text = v.text;
-    if (v.type & Component::VariantByReference) {
-        if (!v.textReference)
-            return false;
-        text = *v.textReference;
-    }
-    out = QString(reinterpret_cast<const QChar *>(text), qsizetype(componentTextLength(text)));
-    return true;
-}
-
-bool readInt16(const Component::Variant &v, qint16 &out)
-{
-    if ((v.type & ~Component::VariantByReference) != Component::VariantInt16)
-        return false;
-    if (v.type & Component::VariantByReference) {
-        if (!v.int16Reference)
-            return false;
-        out = *v.int16Reference;
-    } else {
-        out = v.int16;
-    }
-    return true;
-}
-
 } // namespace
 
 VL_Ver_Cnt::VL_Ver_Cnt()
-    : m_thread(std::this_thread::get_id())
 {
-    LibraryState::objectCreated();
+    ControlFactory::objectCreated();
 }
 
 VL_Ver_Cnt::~VL_Ver_Cnt()
 {
-    LibraryState::objectDestroyed();
+    ControlFactory::objectDestroyed();
 }
 
-Component::Result VL_Ver_Cnt::queryInterface(const Component::Guid &iid, void **object)
+Component::Result VL_Ver_Cnt::queryInterface(const QUuid &iid, void **object)
 {
     if (!object)
         return Component::Results::InvalidPointer;
@@ -89,33 +60,20 @@ std::uint32_t VL_Ver_Cnt::release()
     return left;
 }
 
-Component::Result VL_Ver_Cnt::invoke(std::int32_t memberId, const Component::DispatchArguments &arguments,
-                                     Component::Variant *result)
+Component::Result VL_Ver_Cnt::invoke(std::int32_t memberId, QVariantList &arguments)
 {
-    if (!onOwnThread())
-        return Component::Results::WrongThread;
     if (memberId != VersionMemberId)
         return Component::Results::MemberNotFound;
-    if (arguments.count != 3)
+    if (arguments.size() != 3)
         return Component::Results::BadParameterCount;
-    if (!arguments.values)
-        return Component::Results::InvalidPointer;
-    QString title;
-    QString version;
-    qint16 modal = 0;
-    if (!readText(arguments.values[0], title) || !readText(arguments.values[1], version)
-        || !readInt16(arguments.values[2], modal))
+    if (arguments.at(0).typeId() != QMetaType::QString || arguments.at(1).typeId() != QMetaType::QString
+        || arguments.at(2).typeId() != QMetaType::Short)
         return Component::Results::TypeMismatch;
     // Widgets exist only on the application's own thread.
-    const QCoreApplication *app = qobject_cast<QApplication *>(QCoreApplication::instance());
-    if (!app)
-        return Component::Results::Unexpected;
-    if (QThread::currentThread() != app->thread())
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()) || QThread::currentThread() != qApp->thread())
         return Component::Results::WrongThread;
-    if (result)
-        *result = Component::Variant{};
     try {
-        Version(title, version, modal);
+        Version(arguments.at(0).toString(), arguments.at(1).toString(), arguments.at(2).value<qint16>());
     } catch (const std::bad_alloc &) {
         return Component::Results::OutOfMemory;
     } catch (...) {
@@ -140,8 +98,6 @@ void VL_Ver_Cnt::Version(const QString &Title, const QString &Version, qint16 Mo
 
 Component::Result VL_Ver_Cnt::setExtent(std::int32_t widthTwips, std::int32_t heightTwips)
 {
-    if (!onOwnThread())
-        return Component::Results::WrongThread;
     if (widthTwips < 0 || heightTwips < 0)
         return Component::Results::InvalidArgument;
     const bool changed = widthTwips != m_width || heightTwips != m_height;
@@ -154,8 +110,6 @@ Component::Result VL_Ver_Cnt::setExtent(std::int32_t widthTwips, std::int32_t he
 
 Component::Result VL_Ver_Cnt::extent(std::int32_t *widthTwips, std::int32_t *heightTwips)
 {
-    if (!onOwnThread())
-        return Component::Results::WrongThread;
     if (!widthTwips || !heightTwips)
         return Component::Results::InvalidPointer;
     *widthTwips = m_width;
@@ -165,8 +119,6 @@ Component::Result VL_Ver_Cnt::extent(std::int32_t *widthTwips, std::int32_t *hei
 
 Component::Result VL_Ver_Cnt::paint(QPainter *painter)
 {
-    if (!onOwnThread())
-        return Component::Results::WrongThread;
     if (!painter)
         return Component::Results::InvalidPointer;
     try {

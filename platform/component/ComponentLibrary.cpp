@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Opening a component library file with the dynamic loader.
+// Checking a component library file and loading it.
 #include "ComponentLibrary.h"
 
 #include "Failure.h"
@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <dlfcn.h>
 #include <elf.h>
 
 #include <cstring>
@@ -40,46 +39,29 @@ bool ComponentLibrary::isTruncatedElf(const QString &path)
 }
 
 ComponentLibrary::ComponentLibrary(const QString &path)
-    : m_path(path)
 {
-    if (path.isEmpty())
-        throw Failure(QStringLiteral("No library file is named"));
     // A relative name would be looked up in the current folder or the loader's search path.
     if (!QDir::isAbsolutePath(path))
-        throw Failure(QStringLiteral("The library file \"%1\" is not named by an absolute path").arg(path));
+        throw Failure(QStringLiteral("ライブラリ ファイル \"%1\" は絶対パスで指定されていません。").arg(path));
     const QFileInfo info(path);
     if (!info.exists())
-        throw Failure(QStringLiteral("The library file %1 does not exist").arg(path));
+        throw Failure(QStringLiteral("ライブラリ ファイル %1 がありません。").arg(path));
     if (!info.isFile())
-        throw Failure(QStringLiteral("The library file %1 is not a regular file").arg(path));
+        throw Failure(QStringLiteral("ライブラリ ファイル %1 は通常のファイルではありません。").arg(path));
     if (info.size() == 0)
-        throw Failure(QStringLiteral("The library file %1 is empty").arg(path));
+        throw Failure(QStringLiteral("ライブラリ ファイル %1 は空です。").arg(path));
     if (isTruncatedElf(path))
-        throw Failure(QStringLiteral("The library file %1 is truncated").arg(path));
-    dlerror();
-    m_handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!m_handle) {
-        const char *why = dlerror();
-        throw Failure(QStringLiteral("The file %1 is not a loadable library: %2")
-                          .arg(path, QString::fromLocal8Bit(why ? why : "unknown reason")));
-    }
+        throw Failure(QStringLiteral("ライブラリ ファイル %1 は途中で切れています。").arg(path));
+    m_library.setFileName(path);
+    m_library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
+    if (!m_library.load())
+        throw Failure(QStringLiteral("ファイル %1 はライブラリとして読み込めません（%2）。").arg(path, m_library.errorString()));
 }
 
-void *ComponentLibrary::entryPoint(const char *name) const
+QFunctionPointer ComponentLibrary::entryPoint(const char *name)
 {
-    if (!m_handle)
-        throw Failure(QStringLiteral("The library %1 is not loaded").arg(m_path));
-    dlerror();
-    void *symbol = dlsym(m_handle, name);
+    const QFunctionPointer symbol = m_library.resolve(name);
     if (!symbol)
-        throw Failure(QStringLiteral("The library %1 has no entry point %2").arg(m_path, QLatin1String(name)));
+        throw Failure(QStringLiteral("ライブラリ %1 にエントリ ポイント %2 がありません。").arg(m_library.fileName(), QLatin1String(name)));
     return symbol;
-}
-
-void ComponentLibrary::close()
-{
-    if (m_handle) {
-        dlclose(m_handle);
-        m_handle = nullptr;
-    }
 }

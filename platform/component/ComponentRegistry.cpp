@@ -1,17 +1,18 @@
 // SPDX-License-Identifier: MIT
-// The two-layer component registry and the registration data it stores.
+// The two registry layers, each a JSON file of classes, ProgIDs and type libraries.
 #include "ComponentRegistry.h"
 
 #include "Failure.h"
-#include "GuidText.h"
-#include "RegistryFile.h"
+#include "TextFile.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QMutex>
-#include <QMutexLocker>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QStandardPaths>
 
 #include <dlfcn.h>
+
+#include <new>
 
 #ifndef ZNDR_MACHINE_REGISTRY
 #define ZNDR_MACHINE_REGISTRY ""
@@ -19,205 +20,238 @@
 
 namespace {
 
-struct Settings
-{
-    QMutex mutex;
-    QString userOverride;
-    QString machineOverride;
-    ComponentRegistry::Scope scope = ComponentRegistry::Scope::User;
-};
+constexpr qint64 MaximumSize = 1024 * 1024;
+const QString Classes = QStringLiteral("classes");
+const QString ProgIds = QStringLiteral("progIds");
+const QString TypeLibs = QStringLiteral("typeLibs");
 
-Settings &settings()
+QString g_machineOverride;
+ComponentRegistry::Scope g_scope = ComponentRegistry::Scope::User;
+QString g_lastError;
+
+QString writeFile()
 {
-    static Settings s;
-    return s;
+    return g_scope == ComponentRegistry::Scope::Machine ? ComponentRegistry::machineFile() : ComponentRegistry::userFile();
 }
 
-QString versionText(int major, int minor)
+// Absolute, canonical path of the library file that holds `address`.
+QString libraryPathOf(const void *address)
 {
-    return QStringLiteral("%1.%2").arg(major).arg(minor);
+    Dl_info info{};
+    if (!dladdr(address, &info) || !info.dli_fname || !*info.dli_fname)
+        throw Failure(QStringLiteral("登録するライブラリ ファイルがわかりません。"));
+    const QString path = QFileInfo(QFile::decodeName(info.dli_fname)).canonicalFilePath();
+    if (path.isEmpty())
+        throw Failure(QStringLiteral("ライブラリ ファイル %1 が見つかりません。").arg(QFile::decodeName(info.dli_fname)));
+    return path;
 }
 
-bool isValidProgId(const QString &progId)
+// Sets layer[group][key] to value; true when that changed anything.
+bool put(QJsonObject &layer, const QString &group, const QString &key, const QJsonValue &value)
 {
-    if (progId.isEmpty() || progId.size() > 39 || progId.at(0).isDigit())
+    QJsonObject entries = layer.value(group).toObject();
+    if (entries.value(key) == value)
         return false;
-    for (QChar c : progId) {
-        const char16_t u = c.unicode();
-        if (!((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_' || u == u'.'))
-            return false;
-    }
+    entries.insert(key, value);
+    layer.insert(group, entries);
     return true;
+}
+
+bool take(QJsonObject &layer, const QString &group, const QString &key)
+{
+    QJsonObject entries = layer.value(group).toObject();
+    if (!entries.contains(key))
+        return false;
+    entries.remove(key);
+    if (entries.isEmpty())
+        layer.remove(group);
+    else
+        layer.insert(group, entries);
+    return true;
+}
+
+void save(const QJsonObject &layer, const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw Failure(QStringLiteral("コンポーネント レジストリのフォルダー %1 を作れません。").arg(folder));
+    QSaveFile file(path);
+    const QByteArray bytes = QJsonDocument(layer).toJson();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw Failure(QStringLiteral("コンポーネント レジストリ %1 に書き込めません: %2").arg(path, file.errorString()));
+}
+
+Failure damaged(const QString &origin, const QString &why)
+{
+    return Failure(QStringLiteral("コンポーネント レジストリ %1 は壊れています: %2").arg(origin, why));
+}
+
+template<typename Step>
+Component::Result guarded(Step step)
+{
+    try {
+        step();
+        g_lastError.clear();
+        return Component::Results::Ok;
+    } catch (const Failure &failure) {
+        g_lastError = failure.message();
+        return Component::Results::RegistrationFailed;
+    } catch (const std::bad_alloc &) {
+        g_lastError = QStringLiteral("メモリが不足しています。");
+        return Component::Results::OutOfMemory;
+    } catch (const std::exception &e) {
+        g_lastError = QString::fromLocal8Bit(e.what());
+        return Component::Results::Fail;
+    }
 }
 
 } // namespace
 
 QString ComponentRegistry::userFile()
 {
-    {
-        QMutexLocker lock(&settings().mutex);
-        if (!settings().userOverride.isEmpty())
-            return settings().userOverride;
-    }
-    // A relative XDG_CONFIG_HOME is invalid and ignored.
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        base = QDir::homePath() + QStringLiteral("/.config");
-    return base + QStringLiteral("/zndr/components.reg");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/zndr/components.json");
 }
 
 QString ComponentRegistry::machineFile()
 {
-    QMutexLocker lock(&settings().mutex);
-    if (!settings().machineOverride.isEmpty())
-        return settings().machineOverride;
+    if (!g_machineOverride.isEmpty())
+        return g_machineOverride;
     if (const QString fixed = QStringLiteral(ZNDR_MACHINE_REGISTRY); !fixed.isEmpty())
         return fixed;
     // Beside this library, so that a build tree, an installed copy and a relocated
     // package each have their own machine-wide layer.
     Dl_info info{};
     if (dladdr(reinterpret_cast<void *>(&ComponentRegistry::machineFile), &info) && info.dli_fname)
-        return QFileInfo(QFile::decodeName(info.dli_fname)).canonicalPath() + QStringLiteral("/components.reg");
+        return QFileInfo(QFile::decodeName(info.dli_fname)).canonicalPath() + QStringLiteral("/components.json");
     return QString();
-}
-
-void ComponentRegistry::setUserFile(const QString &path)
-{
-    QMutexLocker lock(&settings().mutex);
-    settings().userOverride = path;
 }
 
 void ComponentRegistry::setMachineFile(const QString &path)
 {
-    QMutexLocker lock(&settings().mutex);
-    settings().machineOverride = path;
+    g_machineOverride = path;
 }
 
 void ComponentRegistry::setWriteScope(Scope scope)
 {
-    QMutexLocker lock(&settings().mutex);
-    settings().scope = scope;
+    g_scope = scope;
 }
 
-ComponentRegistry::Scope ComponentRegistry::writeScope()
+QJsonObject ComponentRegistry::parse(const QByteArray &bytes, const QString &origin)
 {
-    QMutexLocker lock(&settings().mutex);
-    return settings().scope;
+    if (!TextFile::decode(bytes))
+        throw damaged(origin, QStringLiteral("UTF-8 のテキストではありません。"));
+    if (bytes.trimmed().isEmpty())
+        return {};
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError)
+        throw damaged(origin, QStringLiteral("%1 バイト目: %2").arg(error.offset + 1).arg(error.errorString()));
+    if (!document.isObject())
+        throw damaged(origin, QStringLiteral("オブジェクトではありません。"));
+    const QJsonObject layer = document.object();
+    for (const QString &group : {Classes, ProgIds, TypeLibs}) {
+        if (layer.contains(group) && !layer.value(group).isObject())
+            throw damaged(origin, QStringLiteral("\"%1\" がオブジェクトではありません。").arg(group));
+    }
+    // What creation reads must have the shape it expects.
+    const QJsonObject classes = layer.value(Classes).toObject();
+    for (auto it = classes.begin(); it != classes.end(); ++it) {
+        const QJsonObject entry = it.value().toObject();
+        if (!it.value().isObject() || !entry.value(QStringLiteral("server")).isString()
+            || !entry.value(QStringLiteral("threadingModel")).isString())
+            throw damaged(origin, QStringLiteral("クラス %1 の項目が正しくありません。").arg(it.key()));
+    }
+    return layer;
 }
 
-QString ComponentRegistry::writeFile()
+QJsonObject ComponentRegistry::load(const QString &path)
 {
-    return writeScope() == Scope::Machine ? machineFile() : userFile();
+    QString text;
+    switch (TextFile::read(path, MaximumSize, text)) {
+    case TextFile::Problem::None:
+        return parse(text.toUtf8(), path);
+    case TextFile::Problem::Missing:
+        return {};
+    case TextFile::Problem::TooLarge:
+        throw Failure(QStringLiteral("コンポーネント レジストリ %1 は大きすぎます。").arg(path));
+    case TextFile::Problem::NotText:
+        throw damaged(path, QStringLiteral("UTF-8 のテキストではありません。"));
+    default:
+        throw Failure(QStringLiteral("コンポーネント レジストリ %1 を読めません。").arg(path));
+    }
 }
 
-QString ComponentRegistry::classSection(const Component::Guid &clsid)
+ComponentRegistry::Server ComponentRegistry::findServer(const QUuid &clsid)
 {
-    return QStringLiteral("class ") + GuidText::toText(clsid);
-}
-
-QString ComponentRegistry::progIdSection(const QString &progId)
-{
-    return QStringLiteral("progid ") + progId;
-}
-
-QString ComponentRegistry::typeLibSection(const Component::Guid &id, int major, int minor)
-{
-    return QStringLiteral("typelib ") + GuidText::toText(id) + QLatin1Char(' ') + versionText(major, minor);
-}
-
-QString ComponentRegistry::interfaceSection(const Component::Guid &id)
-{
-    return QStringLiteral("interface ") + GuidText::toText(id);
-}
-
-std::optional<ComponentRegistry::ClassEntry> ComponentRegistry::findClass(const Component::Guid &clsid)
-{
-    const QString section = classSection(clsid);
+    const QString id = Component::idText(clsid);
+    QStringList gone;
     for (const QString &path : {userFile(), machineFile()}) {
-        const RegistryFile file = RegistryFile::load(path);
-        if (!file.hasSection(section))
+        const QJsonObject entry = load(path).value(Classes).toObject().value(id).toObject();
+        if (entry.isEmpty())
             continue;
-        const RegistryFile::Values v = file.values(section);
-        ClassEntry entry;
-        entry.name = v.value(QStringLiteral("name"));
-        entry.progId = v.value(QStringLiteral("progid"));
-        entry.server = v.value(QStringLiteral("server"));
-        entry.threadingModel = v.value(QStringLiteral("threading"));
-        entry.control = v.value(QStringLiteral("control")) == QLatin1String("1");
-        entry.miscStatus = v.value(QStringLiteral("miscstatus")).toUInt();
-        entry.toolbox = v.value(QStringLiteral("toolbox"));
-        entry.typeLib = v.value(QStringLiteral("typelib"));
-        entry.version = v.value(QStringLiteral("version"));
-        entry.layerFile = path;
-        return entry;
+        const QString library = entry.value(QStringLiteral("server")).toString();
+        // A copy that was moved or deleted leaves its entry behind: the next layer may know better.
+        if (QDir::isAbsolutePath(library) && !QFileInfo::exists(library)) {
+            gone.append(library);
+            continue;
+        }
+        return {library, entry.value(QStringLiteral("threadingModel")).toString()};
     }
-    return std::nullopt;
+    if (!gone.isEmpty())
+        throw Failure(QStringLiteral("クラス %1 のライブラリ ファイル %2 がありません。").arg(id, gone.join(QStringLiteral("、"))));
+    throw Failure(QStringLiteral("クラス %1 は登録されていません。").arg(id));
 }
 
-void ComponentRegistry::registerServer(const ServerRegistration &r, const QString &libraryPath)
+Component::Result ComponentRegistry::registerLibrary(const ServerRegistration &r, const void *addressInLibrary)
 {
-    if (!QDir::isAbsolutePath(libraryPath))
-        throw Failure(QStringLiteral("A library must be registered by its absolute path, not \"%1\"").arg(libraryPath));
-    const QString path = writeFile();
-    RegistryFile file = RegistryFile::load(path);
-    const QString typeLibId = GuidText::toText(r.typeLibId);
-    const QString version = versionText(r.typeLibMajor, r.typeLibMinor);
-
-    for (const ClassRegistration &c : r.classes) {
-        if (!isValidProgId(c.progId))
-            throw Failure(QStringLiteral("\"%1\" is not a valid ProgID").arg(c.progId));
-        RegistryFile::Values v;
-        v.insert(QStringLiteral("name"), c.name);
-        v.insert(QStringLiteral("progid"), c.progId);
-        v.insert(QStringLiteral("server"), libraryPath);
-        v.insert(QStringLiteral("threading"), c.threadingModel);
-        if (c.control)
-            v.insert(QStringLiteral("control"), QStringLiteral("1"));
-        v.insert(QStringLiteral("miscstatus"), QString::number(c.miscStatus));
-        if (c.toolboxBitmap)
-            v.insert(QStringLiteral("toolbox"), QStringLiteral("%1, %2").arg(libraryPath).arg(c.toolboxBitmap));
-        v.insert(QStringLiteral("typelib"), typeLibId);
-        v.insert(QStringLiteral("version"), version);
-        file.setSection(classSection(c.clsid), v);
-        file.setSection(progIdSection(c.progId), {{QStringLiteral("class"), GuidText::toText(c.clsid)}});
-    }
-
-    RegistryFile::Values lib;
-    lib.insert(QStringLiteral("name"), r.typeLibName);
-    lib.insert(QStringLiteral("description"), r.typeLibDescription);
-    lib.insert(QStringLiteral("file"), libraryPath);
-    lib.insert(QStringLiteral("flags"), r.typeLibControl ? QStringLiteral("control") : QString());
-    file.setSection(typeLibSection(r.typeLibId, r.typeLibMajor, r.typeLibMinor), lib);
-
-    for (const InterfaceRegistration &i : r.interfaces) {
-        file.setSection(interfaceSection(i.id),
-                        {{QStringLiteral("name"), i.name},
-                         {QStringLiteral("typelib"), typeLibId},
-                         {QStringLiteral("version"), version}});
-    }
-    file.save(path);
+    return guarded([&] {
+        const QString library = libraryPathOf(addressInLibrary);
+        const QString path = writeFile();
+        QJsonObject layer = load(path);
+        const QString clsid = Component::idText(r.clsid);
+        const QString typeLib = Component::idText(r.typeLibId);
+        const QJsonObject entry{
+            {QStringLiteral("progId"), r.progId},
+            {QStringLiteral("server"), library},
+            {QStringLiteral("threadingModel"), r.threadingModel},
+            {QStringLiteral("control"), r.control},
+            {QStringLiteral("miscStatus"), qint64(r.miscStatus)},
+            {QStringLiteral("toolboxBitmap"), r.toolboxBitmap},
+            {QStringLiteral("typeLib"), typeLib},
+            {QStringLiteral("version"), r.typeLibVersion},
+        };
+        const QJsonObject typeLibEntry{
+            {QStringLiteral("name"), r.typeLibName},
+            {QStringLiteral("description"), r.typeLibDescription},
+            {QStringLiteral("version"), r.typeLibVersion},
+            {QStringLiteral("file"), library},
+            {QStringLiteral("control"), r.control},
+        };
+        bool changed = put(layer, Classes, clsid, entry);
+        changed |= put(layer, ProgIds, r.progId, clsid);
+        changed |= put(layer, TypeLibs, typeLib, typeLibEntry);
+        if (changed)
+            save(layer, path);
+    });
 }
 
-void ComponentRegistry::unregisterServer(const ServerRegistration &r)
+Component::Result ComponentRegistry::unregisterLibrary(const ServerRegistration &r)
 {
-    const QString path = writeFile();
-    RegistryFile file = RegistryFile::load(path);
-    const QString typeLibId = GuidText::toText(r.typeLibId);
-    bool changed = false;
-
-    for (const ClassRegistration &c : r.classes) {
-        changed |= file.removeSection(classSection(c.clsid));
+    return guarded([&] {
+        const QString path = writeFile();
+        QJsonObject layer = load(path);
+        const QString clsid = Component::idText(r.clsid);
+        bool changed = take(layer, Classes, clsid);
         // Leave a ProgID that another class has taken over since.
-        const QString progId = progIdSection(c.progId);
-        if (file.value(progId, QStringLiteral("class")) == GuidText::toText(c.clsid))
-            changed |= file.removeSection(progId);
-    }
-    changed |= file.removeSection(typeLibSection(r.typeLibId, r.typeLibMajor, r.typeLibMinor));
-    for (const InterfaceRegistration &i : r.interfaces) {
-        const QString section = interfaceSection(i.id);
-        if (file.value(section, QStringLiteral("typelib")) == typeLibId)
-            changed |= file.removeSection(section);
-    }
-    if (changed)
-        file.save(path);
+        if (layer.value(ProgIds).toObject().value(r.progId).toString() == clsid)
+            changed |= take(layer, ProgIds, r.progId);
+        changed |= take(layer, TypeLibs, Component::idText(r.typeLibId));
+        if (changed)
+            save(layer, path);
+    });
+}
+
+QString ComponentRegistry::lastError()
+{
+    return g_lastError;
 }

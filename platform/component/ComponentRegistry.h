@@ -5,52 +5,40 @@
 #include "ComponentAbi.h"
 #include "ServerRegistration.h"
 
+#include <QJsonObject>
 #include <QString>
-
-#include <optional>
 
 class ComponentRegistry
 {
 public:
     enum class Scope { User, Machine };
 
-    // What the registry knows of a class, from the first layer that has it.
-    struct ClassEntry
-    {
-        QString name;
-        QString progId;
-        QString server;
-        QString threadingModel;
-        bool control = false;
-        std::uint32_t miscStatus = 0;
-        QString toolbox;
-        QString typeLib;
-        QString version;
-        QString layerFile; // the file it came from
-    };
-
-    // $XDG_CONFIG_HOME/zndr/components.reg, or ~/.config/zndr/components.reg.
+    // $XDG_CONFIG_HOME/zndr/components.json.
     static QString userFile();
-    // components.reg beside the platform library (<prefix>/lib/zandor when installed) unless overridden.
+    // components.json beside the component library, unless the build fixed another place.
     static QString machineFile();
-    // An empty path restores the default place.
-    static void setUserFile(const QString &path);
+    // Points the machine-wide layer elsewhere (tests); an empty path restores the default.
     static void setMachineFile(const QString &path);
-
-    // Process-wide: which layer registration entry points write to.
+    // The layer that the registration entry points write; zndr-regsvr --machine picks the machine-wide one.
     static void setWriteScope(Scope scope);
-    static Scope writeScope();
-    static QString writeFile();
 
-    // Throws Failure when a layer it needs to read is damaged.
-    static std::optional<ClassEntry> findClass(const Component::Guid &clsid);
+    // What creation needs of a class.
+    struct Server
+    {
+        QString library;
+        QString threadingModel;
+    };
+    // From the first layer whose entry names a library file that exists. Throws Failure when
+    // no layer has one, or a layer is damaged.
+    static Server findServer(const QUuid &clsid);
 
-    // Both write the current scope's file in one atomic replacement and throw Failure on error.
-    static void registerServer(const ServerRegistration &registration, const QString &libraryPath);
-    static void unregisterServer(const ServerRegistration &registration);
+    // The registration entry points' side. They never throw; lastError() tells why one failed.
+    // A layer whose content would not change is not written.
+    static Component::Result registerLibrary(const ServerRegistration &registration, const void *addressInLibrary);
+    static Component::Result unregisterLibrary(const ServerRegistration &registration);
+    static QString lastError();
 
-    static QString classSection(const Component::Guid &clsid);
-    static QString progIdSection(const QString &progId);
-    static QString typeLibSection(const Component::Guid &id, int major, int minor);
-    static QString interfaceSection(const Component::Guid &id);
+    // One layer: an absent file reads as empty, a damaged one throws Failure naming it.
+    static QJsonObject load(const QString &path);
+    static QJsonObject parse(const QByteArray &bytes, const QString &origin);
 };

@@ -1,39 +1,22 @@
 // SPDX-License-Identifier: MIT
-// What a component library tells the layer to register: its type library, interfaces and classes.
+// What a component library registers: its one class and its type library.
 #pragma once
 
-#include "ComponentAbi.h"
-
-#include <QList>
 #include <QString>
+#include <QUuid>
 
 #include <cstdint>
 
-struct InterfaceRegistration
+struct ServerRegistration
 {
-    Component::Guid id;
-    QString name;
-};
-
-struct ClassRegistration
-{
-    Component::Guid clsid;
-    QString name;
+    QUuid clsid;
     QString progId;
     QString threadingModel;
     bool control = false;
     std::uint32_t miscStatus = 0;
     int toolboxBitmap = 0; // resource number inside the library file; 0 for none
-};
-
-struct ServerRegistration
-{
-    Component::Guid typeLibId;
-    int typeLibMajor = 1;
-    int typeLibMinor = 0;
+    QUuid typeLibId;
+    QString typeLibVersion;
     QString typeLibName;
     QString typeLibDescription;
-    bool typeLibControl = false;
-    QList<InterfaceRegistration> interfaces;
-    QList<ClassRegistration> classes;
 };

@@ -8,6 +8,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -25,20 +28,37 @@ inline constexpr std::int32_t VersionMember = 0x60030000;
 inline QString classId() { return QString::fromLatin1(ClassIdText); }
 inline QString libraryFile() { return QStringLiteral(VLVER_FILE); }
 
-// Points HOME, XDG_CONFIG_HOME and the machine-wide layer into `dir`, away from the real user.
+// Points HOME, XDG_CONFIG_HOME and the machine-wide layer into `dir`, away from the real user
+// and from the build tree's own registration.
 inline void useTemporaryRegistry(const QTemporaryDir &dir)
 {
     QVERIFY(dir.isValid());
     qputenv("HOME", QFile::encodeName(dir.path()));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path() + QStringLiteral("/config")));
-    ComponentRegistry::setUserFile(QString());
-    ComponentRegistry::setMachineFile(dir.path() + QStringLiteral("/machine/components.reg"));
+    ComponentRegistry::setMachineFile(dir.path() + QStringLiteral("/machine/components.json"));
     ComponentRegistry::setWriteScope(ComponentRegistry::Scope::User);
 }
 
 inline QString userRegistry(const QTemporaryDir &dir)
 {
-    return dir.path() + QStringLiteral("/config/zndr/components.reg");
+    return dir.path() + QStringLiteral("/config/zndr/components.json");
+}
+
+// Writes one layer as it stands.
+inline void writeLayer(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// A layer whose one class entry names `server`.
+inline QByteArray layerNaming(const QString &server, const QString &threading = QStringLiteral("Apartment"),
+                              const QString &clsid = QString::fromLatin1(ClassIdText))
+{
+    const QJsonObject entry{{QStringLiteral("server"), server}, {QStringLiteral("threadingModel"), threading}};
+    return QJsonDocument(QJsonObject{{QStringLiteral("classes"), QJsonObject{{clsid, entry}}}}).toJson();
 }
 
 // The entry points of the built library, loaded once for the process.

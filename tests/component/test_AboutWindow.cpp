@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Version through the control site: the about window's texts, showing, design, size hold and links.
 #include "ComponentFixture.h"
-#include "ComponentRuntime.h"
 #include "ControlSite.h"
-#include "GuidText.h"
 
 #include <QDesktopServices>
 #include <QFontMetrics>
@@ -92,7 +90,8 @@ void TestAboutWindow::cleanup()
 QWidget *TestAboutWindow::openModeless(const QString &title, const QString &version)
 {
     const QList<QWidget *> before = aboutWindows();
-    m_site->invoke(VersionMember, {title, version, QVariant::fromValue<qint16>(0)});
+    QVariantList args{title, version, QVariant::fromValue<qint16>(0)};
+    m_site->invoke(VersionMember, args);
     for (QWidget *w : aboutWindows()) {
         if (!before.contains(w))
             return w;
@@ -137,7 +136,8 @@ void TestAboutWindow::modalOnlyForOne()
                            [&] { QTest::mouseClick(child<QPushButton>(shown, "Command1"), Qt::LeftButton); });
     });
     const int before = ticks;
-    m_site->invoke(VersionMember, {QStringLiteral("Zandor"), QStringLiteral("1.01"), QVariant::fromValue<qint16>(modal)});
+    QVariantList args{QStringLiteral("Zandor"), QStringLiteral("1.01"), QVariant::fromValue<qint16>(modal)};
+    m_site->invoke(VersionMember, args);
     if (blocks) {
         // Returned only after the window was closed, and the window is gone.
         QVERIFY(seen.visible);
@@ -197,31 +197,14 @@ void TestAboutWindow::twoModelessWindowsAreSeparate()
 
 void TestAboutWindow::callersReferencesAreUnchanged()
 {
-    void *raw = ComponentRuntime::createInstance(*GuidText::fromText(classId()), Component::DispatchId);
-    auto *dispatch = static_cast<Component::Dispatch *>(raw);
-    const std::u16string title = u"Zandor", version = u"1.01";
-    Component::Text titleText = componentTextAllocate(title.data(), std::uint32_t(title.size()));
-    Component::Text versionText = componentTextAllocate(version.data(), std::uint32_t(version.size()));
-    const Component::Text titleBefore = titleText, versionBefore = versionText;
-    std::int16_t modal = 2;
-    Component::Variant v[3] = {};
-    v[0].type = v[1].type = Component::VariantText | Component::VariantByReference;
-    v[0].textReference = &titleText;
-    v[1].textReference = &versionText;
-    v[2].type = Component::VariantInt16 | Component::VariantByReference;
-    v[2].int16Reference = &modal;
-    QCOMPARE(dispatch->invoke(VersionMember, {v, 3}, nullptr), Component::Results::Ok);
-    dispatch->release();
-
-    QCOMPARE(titleText, titleBefore);
-    QCOMPARE(versionText, versionBefore);
-    QCOMPARE(std::u16string(titleText, componentTextLength(titleText)), title);
-    QCOMPARE(std::u16string(versionText, componentTextLength(versionText)), version);
-    QCOMPARE(modal, std::int16_t(2));
-    QCOMPARE(v[0].type, std::uint16_t(Component::VariantText | Component::VariantByReference));
-    QCOMPARE(v[2].int16Reference, &modal);
-    componentTextFree(titleText);
-    componentTextFree(versionText);
+    // The arguments travel by reference; the control reads them and leaves them as they were.
+    QVariantList args{QStringLiteral("Zandor"), QStringLiteral("1.01"), QVariant::fromValue<qint16>(2)};
+    const QVariantList before = args;
+    const void *title = args.at(0).constData();
+    m_site->invoke(VersionMember, args);
+    QCOMPARE(args, before);
+    QCOMPARE(args.at(0).constData(), title);
+    QCOMPARE(args.at(2).typeId(), int(QMetaType::Short));
     QCOMPARE(aboutWindows().size(), 1);
 }
 

@@ -1,13 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Creation by class identifier and late-bound calls: every failure is a clear Failure, never a crash.
 #include "ComponentFixture.h"
-#include "ComponentRuntime.h"
 #include "ControlSite.h"
 #include "Failure.h"
-#include "GuidText.h"
-#include "RegistryFile.h"
 
-#include <QFileInfo>
 #include <QtTest>
 
 #include <thread>
@@ -29,7 +25,6 @@ private slots:
     void callFromAnotherThreadIsRefused();
     void otherClassIdentifierIsRefused();
     void canUnloadNowOnlyWithNothingAlive();
-    void unusedLibraryIsUnloadedOnlyWhenItAgrees();
 
 private:
     void registerServer(const QString &server, const QString &threading = QStringLiteral("Apartment"));
@@ -50,11 +45,7 @@ void TestControlSite::cleanup()
 
 void TestControlSite::registerServer(const QString &server, const QString &threading)
 {
-    RegistryFile file;
-    const QString section = QStringLiteral("class ") + classId();
-    file.setValue(section, QStringLiteral("server"), server);
-    file.setValue(section, QStringLiteral("threading"), threading);
-    file.save(userRegistry(*m_dir));
+    writeLayer(userRegistry(*m_dir), layerNaming(server, threading));
 }
 
 void TestControlSite::creationFailureNamesWhatFailed_data()
@@ -63,17 +54,17 @@ void TestControlSite::creationFailureNamesWhatFailed_data()
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("message");
     const QString id = classId();
-    QTest::newRow("not an identifier") << QStringLiteral("VL_Ver.VL_Ver_Cnt") << "" << "is not a class identifier";
-    QTest::newRow("not registered") << id << "" << "is not registered";
-    QTest::newRow("missing file") << id << "missing" << "does not exist";
-    QTest::newRow("empty file") << id << "empty" << "is empty";
-    QTest::newRow("text file") << id << "text" << "is not a loadable library";
-    QTest::newRow("relative path") << id << "relative" << "not named by an absolute path";
-    QTest::newRow("no entry point") << id << "platform" << "has no entry point DllGetClassObject";
-    QTest::newRow("damaged registry") << id << "damaged" << "is damaged at line 2";
-    QTest::newRow("free threading") << id << "threading" << "threading model \"Free\"";
+    QTest::newRow("not an identifier") << QStringLiteral("VL_Ver.VL_Ver_Cnt") << "" << "\"VL_Ver.VL_Ver_Cnt\" はクラス識別子ではありません";
+    QTest::newRow("not registered") << id << "" << "クラス {67A0B1E5-D084-11D1-BA4F-444553540000} は登録されていません";
+    QTest::newRow("file gone") << id << "missing" << "gone.ocx がありません";
+    QTest::newRow("empty file") << id << "empty" << "empty.ocx は空です";
+    QTest::newRow("text file") << id << "text" << "ライブラリとして読み込めません";
+    QTest::newRow("relative path") << id << "relative" << "\"VLVer.ocx\" は絶対パスで指定されていません";
+    QTest::newRow("no entry point") << id << "platform" << "エントリ ポイント DllGetClassObject がありません";
+    QTest::newRow("damaged registry") << id << "damaged" << "components.json は壊れています";
+    QTest::newRow("free threading") << id << "threading" << "スレッド モデル \"Free\" には対応していません";
     QTest::newRow("class the library refuses") << QStringLiteral("{67A0B1E5-D084-11D1-BA4F-444553540001}") << "other"
-                                               << "0x80040111 (class not available)";
+                                               << "クラス {67A0B1E5-D084-11D1-BA4F-444553540001} を作れません（結果 0x80040111）";
 }
 
 void TestControlSite::creationFailureNamesWhatFailed()
@@ -95,16 +86,10 @@ void TestControlSite::creationFailureNamesWhatFailed()
         registerServer(QStringLiteral(PLATFORM_FILE));
     else if (setup == QLatin1String("threading"))
         registerServer(libraryFile(), QStringLiteral("Free"));
-    else if (setup == QLatin1String("other")) {
-        RegistryFile file;
-        file.setValue(QStringLiteral("class ") + clsid, QStringLiteral("server"), libraryFile());
-        file.save(userRegistry(*m_dir));
-    } else if (setup == QLatin1String("damaged")) {
-        QDir().mkpath(QFileInfo(userRegistry(*m_dir)).path());
-        QFile file(userRegistry(*m_dir));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[class " + QByteArray(ClassIdText) + "]\n\x01\x02garbage\n");
-    }
+    else if (setup == QLatin1String("other"))
+        writeLayer(userRegistry(*m_dir), layerNaming(libraryFile(), QStringLiteral("Apartment"), clsid));
+    else if (setup == QLatin1String("damaged"))
+        writeLayer(userRegistry(*m_dir), "{\"classes\": [\x01\x02garbage\n");
     try {
         ControlSite site(clsid);
         QFAIL("a control was created");
@@ -118,7 +103,6 @@ void TestControlSite::registeredClassIsCreated()
     QCOMPARE(m_library.registerServer(), Component::Results::Ok);
     ControlSite site(classId());
     QVERIFY(site.extent());
-    QVERIFY(ComponentRuntime::isLoaded(QFileInfo(libraryFile()).canonicalFilePath()));
 }
 
 void TestControlSite::badCallsFailWithMemberAndResult_data()
@@ -128,15 +112,12 @@ void TestControlSite::badCallsFailWithMemberAndResult_data()
     QTest::addColumn<QString>("message");
     const QVariant modal = QVariant::fromValue<qint16>(0);
     QTest::newRow("unknown member") << qint32(0x60030001) << QVariantList{QString(), QString(), modal}
-                                    << "member 0x60030001 failed: result 0x80020003";
+                                    << "メンバー 0x60030001 の呼び出しに失敗しました（結果 0x80020003）";
     QTest::newRow("too few") << VersionMember << QVariantList{QString(), QString()}
-                             << "member 0x60030000 failed: result 0x8002000E";
-    QTest::newRow("empty for a text") << VersionMember << QVariantList{QVariant(), QString(), modal}
-                                      << "member 0x60030000 failed: result 0x80020005";
-    QTest::newRow("texts swapped with the flag") << VersionMember << QVariantList{modal, QString(), QString()}
-                                                 << "result 0x80020005";
-    QTest::newRow("uncarried type") << VersionMember << QVariantList{QString(), QString(), QVariant(1.5)}
-                                    << "argument 3 has the type double";
+                             << "メンバー 0x60030000 の呼び出しに失敗しました（結果 0x8002000E）";
+    QTest::newRow("empty for a text") << VersionMember << QVariantList{QVariant(), QString(), modal} << "結果 0x80020005";
+    QTest::newRow("texts swapped with the flag") << VersionMember << QVariantList{modal, QString(), QString()} << "結果 0x80020005";
+    QTest::newRow("an int for the flag") << VersionMember << QVariantList{QString(), QString(), 1} << "結果 0x80020005";
 }
 
 void TestControlSite::badCallsFailWithMemberAndResult()
@@ -150,71 +131,45 @@ void TestControlSite::badCallsFailWithMemberAndResult()
         site.invoke(member, args);
         QFAIL("the call succeeded");
     } catch (const Failure &failure) {
-        QVERIFY2(failure.message().contains(message, Qt::CaseInsensitive), qPrintable(failure.message()));
+        QVERIFY2(failure.message().contains(message), qPrintable(failure.message()));
     }
     QVERIFY(aboutWindows().isEmpty());
 }
 
 void TestControlSite::callFromAnotherThreadIsRefused()
 {
+    // Widgets exist only on the application's thread: a call from any other must refuse
+    // rather than build a window there.
     QCOMPARE(m_library.registerServer(), Component::Results::Ok);
     ControlSite site(classId());
-    QString siteMessage;
-    Component::Result objectResult = Component::Results::Ok;
-
-    // Straight at the object too, past the site's own check.
-    void *raw = ComponentRuntime::createInstance(*GuidText::fromText(classId()), Component::DispatchId);
-    auto *dispatch = static_cast<Component::Dispatch *>(raw);
+    QString message;
     std::thread worker([&] {
+        QVariantList args{QString(), QString(), QVariant::fromValue<qint16>(1)};
         try {
-            site.invoke(VersionMember, {QString(), QString(), QVariant::fromValue<qint16>(0)});
+            site.invoke(VersionMember, args);
         } catch (const Failure &failure) {
-            siteMessage = failure.message();
+            message = failure.message();
         }
-        std::int16_t modal = 0;
-        Component::Variant v[3] = {};
-        v[0].type = v[1].type = Component::VariantText;
-        v[2].type = Component::VariantInt16;
-        v[2].int16 = modal;
-        objectResult = dispatch->invoke(VersionMember, {v, 3}, nullptr);
     });
     worker.join();
-    dispatch->release();
-    QVERIFY2(siteMessage.contains(QStringLiteral("0x8001010E")), qPrintable(siteMessage));
-    QCOMPARE(objectResult, Component::Results::WrongThread);
-
-    // An object made and called on a thread without widgets must refuse rather than build a window.
-    Component::Result ownThreadResult = Component::Results::Ok;
-    std::thread other([&] {
-        auto *own = static_cast<Component::Dispatch *>(
-            ComponentRuntime::createInstance(*GuidText::fromText(classId()), Component::DispatchId));
-        std::int16_t modal = 1;
-        Component::Variant v[3] = {};
-        v[0].type = v[1].type = Component::VariantText;
-        v[2].type = Component::VariantInt16 | Component::VariantByReference;
-        v[2].int16Reference = &modal;
-        ownThreadResult = own->invoke(VersionMember, {v, 3}, nullptr);
-        own->release();
-    });
-    other.join();
-    QCOMPARE(ownThreadResult, Component::Results::WrongThread);
+    QVERIFY2(message.contains(QStringLiteral("0x8001010E")), qPrintable(message));
     QVERIFY(aboutWindows().isEmpty());
 }
 
 void TestControlSite::otherClassIdentifierIsRefused()
 {
     void *object = reinterpret_cast<void *>(1);
-    const auto other = *GuidText::fromText(QStringLiteral("{67A0B1E4-D084-11D1-BA4F-444553540000}"));
+    const QUuid other = QUuid::fromString(QStringLiteral("{67A0B1E4-D084-11D1-BA4F-444553540000}"));
     QCOMPARE(m_library.getClassObject(&other, &Component::ClassFactoryId, &object), Component::Results::ClassNotAvailable);
     QCOMPARE(object, nullptr);
-    const auto mine = *GuidText::fromText(classId());
+    const QUuid mine = QUuid::fromString(classId());
     QCOMPARE(m_library.getClassObject(&mine, &Component::DispatchId, &object), Component::Results::NoInterface);
     QCOMPARE(object, nullptr);
 }
 
 void TestControlSite::canUnloadNowOnlyWithNothingAlive()
 {
-    const auto clsid = *GuidText::fromText(classId());
+    const QUuid clsid = QUuid::fromString(classId());
     QCOMPARE(m_library.canUnloadNow(), Component::Results::Ok);
 
     void *raw = nullptr;
@@ -228,12 +183,12 @@ void TestControlSite::canUnloadNowOnlyWithNothingAlive()
     factory->release();
     QCOMPARE(m_library.canUnloadNow(), Component::Results::False); // object and lock
 
-    auto *dispatch = static_cast<Component::Dispatch *>(object);
-    dispatch->release();
+    static_cast<Component::Dispatch *>(object)->release();
     QCOMPARE(m_library.canUnloadNow(), Component::Results::False); // lock only
     QCOMPARE(m_library.getClassObject(&clsid, &Component::ClassFactoryId, &raw), Component::Results::Ok);
     factory = static_cast<Component::ClassFactory *>(raw);
     factory->lockServer(false);
+    factory->lockServer(false); // an unlock too many changes nothing
     factory->release();
     QCOMPARE(m_library.canUnloadNow(), Component::Results::Ok);
 
@@ -241,29 +196,13 @@ void TestControlSite::canUnloadNowOnlyWithNothingAlive()
     QCOMPARE(m_library.registerServer(), Component::Results::Ok);
     {
         ControlSite site(classId());
-        site.invoke(VersionMember, {QString(), QString(), QVariant::fromValue<qint16>(0)});
+        QVariantList args{QString(), QString(), QVariant::fromValue<qint16>(0)};
+        site.invoke(VersionMember, args);
     }
     QCOMPARE(aboutWindows().size(), 1);
     QCOMPARE(m_library.canUnloadNow(), Component::Results::False);
     closeAllAboutWindows();
     QCOMPARE(m_library.canUnloadNow(), Component::Results::Ok);
-}
-
-void TestControlSite::unusedLibraryIsUnloadedOnlyWhenItAgrees()
-{
-    QCOMPARE(m_library.registerServer(), Component::Results::Ok);
-    const QString path = QFileInfo(libraryFile()).canonicalFilePath();
-    {
-        ControlSite site(classId());
-        QVERIFY(ComponentRuntime::isLoaded(path));
-        QCOMPARE(ComponentRuntime::freeUnusedLibraries(), 0);
-        QVERIFY(ComponentRuntime::isLoaded(path));
-    }
-    QCOMPARE(ComponentRuntime::freeUnusedLibraries(), 1);
-    QVERIFY(!ComponentRuntime::isLoaded(path));
-    // Creation after an unload loads it again.
-    ControlSite again(classId());
-    QVERIFY(ComponentRuntime::isLoaded(path));
 }
 
 QTEST_MAIN(TestControlSite)

@@ -1,16 +1,51 @@
 // SPDX-License-Identifier: MIT
-// Registration of the built control library: exactly its data goes in, and exactly that comes out.
+// Registration of the built control library and the lookup of the two layers: exactly its data
+// goes in and comes out, a file that is gone is passed over, and nothing is rewritten for nothing.
 #include "ComponentFixture.h"
 #include "ComponentRegistry.h"
-#include "ComponentServer.h"
-#include "GuidText.h"
-#include "RegistryFile.h"
+#include "Failure.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QProcess>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace ComponentFixture;
+
+namespace {
+
+QJsonObject layer(const QString &path)
+{
+    return ComponentRegistry::load(path);
+}
+
+QString lookup()
+{
+    try {
+        return ComponentRegistry::findServer(QUuid::fromString(classId())).library;
+    } catch (const Failure &failure) {
+        return QStringLiteral("failure: ") + failure.message();
+    }
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What changes when a file is replaced or written.
+QString fileStamp(const QString &path)
+{
+    struct stat st{};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QString();
+    return QStringLiteral("%1 %2.%3").arg(st.st_ino).arg(st.st_mtim.tv_sec).arg(st.st_mtim.tv_nsec);
+}
+
+} // namespace
 
 class TestRegistration : public QObject
 {
@@ -21,8 +56,11 @@ private slots:
     void registerWritesEveryValueAndUnregisterRemovesThem();
     void unregisterLeavesOtherEntries();
     void machineScopeWritesOnlyTheMachineLayer();
-    void userLayerIsReadBeforeTheMachineLayer();
-    void damagedRegistryFailsRegistrationAndIsKept();
+    void lookupTakesTheFirstLayerWhoseFileExists_data();
+    void lookupTakesTheFirstLayerWhoseFileExists();
+    void unchangedContentIsNotRewritten();
+    void damagedLayerFailsAndIsKept_data();
+    void damagedLayerFailsAndIsKept();
     void registrationToolReportsAndExits_data();
     void registrationToolReportsAndExits();
 
@@ -41,63 +79,49 @@ void TestRegistration::registerWritesEveryValueAndUnregisterRemovesThem()
 {
     QCOMPARE(m_library.registerServer(), Component::Results::Ok);
     const QString path = QFileInfo(libraryFile()).canonicalFilePath();
-    const RegistryFile file = RegistryFile::load(userRegistry(*m_dir));
     const QString typeLib = QStringLiteral("{67A0B1E9-D084-11D1-BA4F-444553540000}");
-
-    const QMap<QString, RegistryFile::Values> expected = {
-        {QStringLiteral("class {67A0B1E5-D084-11D1-BA4F-444553540000}"),
-         {{"name", "VL_Ver_Cnt"},
-          {"progid", "VL_Ver.VL_Ver_Cnt"},
-          {"server", path},
-          {"threading", "Apartment"},
-          {"control", "1"},
-          {"miscstatus", "148881"},
-          {"toolbox", path + QStringLiteral(", 30000")},
-          {"typelib", typeLib},
-          {"version", "1.0"}}},
-        {QStringLiteral("progid VL_Ver.VL_Ver_Cnt"), {{"class", "{67A0B1E5-D084-11D1-BA4F-444553540000}"}}},
-        {QStringLiteral("typelib {67A0B1E9-D084-11D1-BA4F-444553540000} 1.0"),
-         {{"name", "VL_Ver"},
-          {"description", "Velmora VL_Ver version-information control"},
-          {"file", path},
-          {"flags", "control"}}},
-        {QStringLiteral("interface {67A0B1E4-D084-11D1-BA4F-444553540000}"),
-         {{"name", "_VL_Ver_Cnt"}, {"typelib", typeLib}, {"version", "1.0"}}},
-        {QStringLiteral("interface {67A0B1E6-D084-11D1-BA4F-444553540000}"),
-         {{"name", "__VL_Ver_Cnt"}, {"typelib", typeLib}, {"version", "1.0"}}},
+    const QJsonObject expected{
+        {"classes", QJsonObject{{classId(), QJsonObject{{"progId", "VL_Ver.VL_Ver_Cnt"},
+                                                        {"server", path},
+                                                        {"threadingModel", "Apartment"},
+                                                        {"control", true},
+                                                        {"miscStatus", 148881},
+                                                        {"toolboxBitmap", 30000},
+                                                        {"typeLib", typeLib},
+                                                        {"version", "1.0"}}}}},
+        {"progIds", QJsonObject{{"VL_Ver.VL_Ver_Cnt", classId()}}},
+        {"typeLibs", QJsonObject{{typeLib, QJsonObject{{"name", "VL_Ver"},
+                                                       {"description", "Velmora VL_Ver version-information control"},
+                                                       {"version", "1.0"},
+                                                       {"file", path},
+                                                       {"control", true}}}}},
     };
-    QCOMPARE(file.sections(), expected.keys());
-    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
-        QCOMPARE(file.values(it.key()), it.value());
-
-    const auto entry = ComponentRegistry::findClass(*GuidText::fromText(classId()));
-    QVERIFY(entry);
-    QCOMPARE(entry->miscStatus, 0x24591u);
-    QVERIFY(entry->control);
+    QCOMPARE(layer(userRegistry(*m_dir)), expected);
+    QCOMPARE(lookup(), path);
 
     QCOMPARE(m_library.unregisterServer(), Component::Results::Ok);
-    QVERIFY(RegistryFile::load(userRegistry(*m_dir)).sections().isEmpty());
-    QVERIFY(!ComponentRegistry::findClass(*GuidText::fromText(classId())));
+    QCOMPARE(layer(userRegistry(*m_dir)), QJsonObject());
+    QVERIFY2(lookup().contains(QStringLiteral("登録されていません")), qPrintable(lookup()));
     // Unregistering what is not there is no failure.
     QCOMPARE(m_library.unregisterServer(), Component::Results::Ok);
 }
 
 void TestRegistration::unregisterLeavesOtherEntries()
 {
-    RegistryFile other;
-    other.setValue(QStringLiteral("class {11111111-2222-3333-4444-555555555555}"), QStringLiteral("server"), QStringLiteral("/opt/x.ocx"));
-    // A ProgID and an interface that someone else now owns under our names stay.
-    other.setValue(QStringLiteral("interface {67A0B1E6-D084-11D1-BA4F-444553540000}"), QStringLiteral("typelib"), QStringLiteral("{11111111-2222-3333-4444-555555555555}"));
-    other.save(userRegistry(*m_dir));
+    const QString other = QStringLiteral("{11111111-2222-3333-4444-555555555555}");
     QCOMPARE(m_library.registerServer(), Component::Results::Ok);
-    RegistryFile taken = RegistryFile::load(userRegistry(*m_dir));
-    taken.setValue(QStringLiteral("progid VL_Ver.VL_Ver_Cnt"), QStringLiteral("class"), QStringLiteral("{11111111-2222-3333-4444-555555555555}"));
-    taken.save(userRegistry(*m_dir));
+    QJsonObject content = layer(userRegistry(*m_dir));
+    QJsonObject classes = content.value("classes").toObject();
+    classes.insert(other, QJsonObject{{"server", "/opt/x.ocx"}, {"threadingModel", "Apartment"}});
+    content.insert("classes", classes);
+    // A ProgID that another class has taken over stays.
+    content.insert("progIds", QJsonObject{{"VL_Ver.VL_Ver_Cnt", other}});
+    writeLayer(userRegistry(*m_dir), QJsonDocument(content).toJson());
 
     QCOMPARE(m_library.unregisterServer(), Component::Results::Ok);
-    const RegistryFile left = RegistryFile::load(userRegistry(*m_dir));
-    QCOMPARE(left.sections(), (QStringList{QStringLiteral("class {11111111-2222-3333-4444-555555555555}"),
-                                           QStringLiteral("progid VL_Ver.VL_Ver_Cnt")}));
+    const QJsonObject left{{"classes", QJsonObject{{other, classes.value(other)}}},
+                           {"progIds", QJsonObject{{"VL_Ver.VL_Ver_Cnt", other}}}};
+    QCOMPARE(layer(userRegistry(*m_dir)), left);
 }
 
 void TestRegistration::machineScopeWritesOnlyTheMachineLayer()
@@ -107,44 +131,98 @@ void TestRegistration::machineScopeWritesOnlyTheMachineLayer()
     ComponentRegistry::setWriteScope(ComponentRegistry::Scope::User);
     QCOMPARE(result, Component::Results::Ok);
     QVERIFY(!QFile::exists(userRegistry(*m_dir)));
-    const auto entry = ComponentRegistry::findClass(*GuidText::fromText(classId()));
-    QVERIFY(entry);
-    QCOMPARE(entry->layerFile, ComponentRegistry::machineFile());
+    QCOMPARE(lookup(), QFileInfo(libraryFile()).canonicalFilePath());
 }
 
-void TestRegistration::userLayerIsReadBeforeTheMachineLayer()
+void TestRegistration::lookupTakesTheFirstLayerWhoseFileExists_data()
 {
-    const QString clsid = QStringLiteral("class {67A0B1E5-D084-11D1-BA4F-444553540000}");
-    RegistryFile machine;
-    machine.setValue(clsid, QStringLiteral("server"), QStringLiteral("/machine/VLVer.ocx"));
-    machine.save(ComponentRegistry::machineFile());
-    const auto id = *GuidText::fromText(classId());
-    QCOMPARE(ComponentRegistry::findClass(id)->server, QStringLiteral("/machine/VLVer.ocx"));
-
-    RegistryFile user;
-    user.setValue(QStringLiteral("class {11111111-2222-3333-4444-555555555555}"), QStringLiteral("server"), QStringLiteral("/other"));
-    user.save(userRegistry(*m_dir));
-    // A user file without this class still falls through to the machine layer.
-    QCOMPARE(ComponentRegistry::findClass(id)->server, QStringLiteral("/machine/VLVer.ocx"));
-
-    user.setValue(clsid, QStringLiteral("server"), QStringLiteral("/user/VLVer.ocx"));
-    user.save(userRegistry(*m_dir));
-    QCOMPARE(ComponentRegistry::findClass(id)->server, QStringLiteral("/user/VLVer.ocx"));
-    QCOMPARE(ComponentRegistry::findClass(id)->layerFile, userRegistry(*m_dir));
+    // What each layer names for the class ("" for no entry, "other" for an entry of another
+    // class only), and what the lookup gives.
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("machine");
+    QTest::addColumn<QString>("expected");
+    const QString lib = QStringLiteral(VLVER_FILE);
+    const QString copy = QStringLiteral(PLATFORM_FILE); // any other file that exists
+    QTest::newRow("user layer only") << lib << "" << lib;
+    QTest::newRow("machine layer only") << "" << lib << lib;
+    QTest::newRow("user layer first") << copy << lib << copy;
+    QTest::newRow("user file without the class") << "other" << lib << lib;
+    QTest::newRow("user entry for a deleted copy") << "/gone/first/VLVer.ocx" << lib << lib;
+    QTest::newRow("machine entry for a moved install") << "" << "/gone/install/VLVer.ocx"
+                                                      << "failure: クラス {67A0B1E5-D084-11D1-BA4F-444553540000} のライブラリ ファイル /gone/install/VLVer.ocx がありません。";
+    QTest::newRow("both gone") << "/gone/a.ocx" << "/gone/b.ocx"
+                               << "failure: クラス {67A0B1E5-D084-11D1-BA4F-444553540000} のライブラリ ファイル /gone/a.ocx、/gone/b.ocx がありません。";
+    QTest::newRow("neither") << "" << "" << "failure: クラス {67A0B1E5-D084-11D1-BA4F-444553540000} は登録されていません。";
 }
 
-void TestRegistration::damagedRegistryFailsRegistrationAndIsKept()
+void TestRegistration::lookupTakesTheFirstLayerWhoseFileExists()
 {
-    QVERIFY(QDir().mkpath(QFileInfo(userRegistry(*m_dir)).path()));
-    QFile damaged(userRegistry(*m_dir));
-    QVERIFY(damaged.open(QIODevice::WriteOnly));
-    damaged.write("[class {X}]\nthis is not a value\n");
-    damaged.close();
+    QFETCH(QString, user);
+    QFETCH(QString, machine);
+    QFETCH(QString, expected);
+    const QString otherClass = QStringLiteral("{11111111-2222-3333-4444-555555555555}");
+    if (user == QLatin1String("other"))
+        writeLayer(userRegistry(*m_dir), layerNaming(QStringLiteral(VLVER_FILE), QStringLiteral("Apartment"), otherClass));
+    else if (!user.isEmpty())
+        writeLayer(userRegistry(*m_dir), layerNaming(user));
+    if (!machine.isEmpty())
+        writeLayer(ComponentRegistry::machineFile(), layerNaming(machine));
+    QCOMPARE(lookup(), expected);
+}
 
-    QVERIFY(!Component::succeeded(m_library.registerServer()));
-    QVERIFY2(ComponentServer::lastError().contains(QStringLiteral("line 2")), qPrintable(ComponentServer::lastError()));
-    QVERIFY(damaged.open(QIODevice::ReadOnly));
-    QCOMPARE(damaged.readAll(), QByteArray("[class {X}]\nthis is not a value\n"));
+void TestRegistration::unchangedContentIsNotRewritten()
+{
+    // Every start registers the library again; a start that changes nothing writes nothing.
+    const QString path = userRegistry(*m_dir);
+    QCOMPARE(m_library.registerServer(), Component::Results::Ok);
+    const QString first = fileStamp(path);
+    QVERIFY(!first.isEmpty());
+    QTest::qWait(20);
+    QCOMPARE(m_library.registerServer(), Component::Results::Ok);
+    QCOMPARE(fileStamp(path), first);
+
+    // The same content in another layout is the same content.
+    const QByteArray compact = QJsonDocument(layer(path)).toJson(QJsonDocument::Compact);
+    writeLayer(path, compact);
+    const QString rewritten = fileStamp(path);
+    QTest::qWait(20);
+    QCOMPARE(m_library.registerServer(), Component::Results::Ok);
+    QCOMPARE(fileStamp(path), rewritten);
+    QCOMPARE(fileBytes(path), compact);
+
+    // An entry naming another copy is brought up to date.
+    writeLayer(path, layerNaming(QStringLiteral("/gone/VLVer.ocx")));
+    QCOMPARE(m_library.registerServer(), Component::Results::Ok);
+    QCOMPARE(lookup(), QFileInfo(libraryFile()).canonicalFilePath());
+}
+
+void TestRegistration::damagedLayerFailsAndIsKept_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("not JSON") << QByteArray("[class {X}]\nserver=/x\n") << "バイト目";
+    QTest::newRow("cut short") << QByteArray("{\"classes\": {") << "バイト目";
+    QTest::newRow("an array") << QByteArray("[]") << "オブジェクトではありません";
+    QTest::newRow("classes not an object") << QByteArray("{\"classes\": 3}") << "\"classes\" がオブジェクトではありません";
+    QTest::newRow("server not a text")
+        << QByteArray("{\"classes\": {\"{67A0B1E5-D084-11D1-BA4F-444553540000}\": {\"server\": 1, \"threadingModel\": \"Apartment\"}}}")
+        << "項目が正しくありません";
+    QTest::newRow("NUL byte") << QByteArray("{}\0", 3) << "UTF-8";
+    QTest::newRow("not UTF-8") << QByteArray("{\"progIds\": {\"\xff\": \"x\"}}") << "UTF-8";
+}
+
+void TestRegistration::damagedLayerFailsAndIsKept()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, why);
+    const QString path = userRegistry(*m_dir);
+    writeLayer(path, bytes);
+
+    QCOMPARE(m_library.registerServer(), Component::Results::RegistrationFailed);
+    const QString error = ComponentRegistry::lastError();
+    QVERIFY2(error.contains(path) && error.contains(QStringLiteral("壊れています")) && error.contains(why), qPrintable(error));
+    QCOMPARE(fileBytes(path), bytes);
+    QCOMPARE(lookup(), QStringLiteral("failure: ") + error);
 }
 
 void TestRegistration::registrationToolReportsAndExits_data()
@@ -156,9 +234,9 @@ void TestRegistration::registrationToolReportsAndExits_data()
     QTest::addColumn<bool>("registered");
     QTest::newRow("register") << QStringList{libraryFile()} << 0 << QString() << false << true;
     QTest::newRow("unregister") << QStringList{QStringLiteral("-u"), libraryFile()} << 0 << QString() << true << false;
-    QTest::newRow("missing file") << QStringList{QStringLiteral("/nonexistent/VLVer.ocx")} << 1 << QStringLiteral("does not exist") << false << false;
-    QTest::newRow("not a library") << QStringList{QStringLiteral(VLVER_TYPELIB_SOURCE)} << 1 << QStringLiteral("not a loadable library") << false << false;
-    QTest::newRow("no entry point") << QStringList{QStringLiteral(PLATFORM_FILE)} << 1 << QStringLiteral("no entry point DllRegisterServer") << false << false;
+    QTest::newRow("missing file") << QStringList{QStringLiteral("/nonexistent/VLVer.ocx")} << 1 << QStringLiteral("/nonexistent/VLVer.ocx がありません") << false << false;
+    QTest::newRow("not a library") << QStringList{QStringLiteral(VLVER_TYPELIB_SOURCE)} << 1 << QStringLiteral("ライブラリとして読み込めません") << false << false;
+    QTest::newRow("no entry point") << QStringList{QStringLiteral(PLATFORM_FILE)} << 1 << QStringLiteral("エントリ ポイント DllRegisterServer がありません") << false << false;
     QTest::newRow("unregister, no file named") << QStringList{QStringLiteral("-u")} << 2 << QStringLiteral("usage") << true << true;
     QTest::newRow("unknown option") << QStringList{QStringLiteral("-x"), libraryFile()} << 2 << QStringLiteral("usage") << false << false;
     QTest::newRow("two files") << QStringList{libraryFile(), libraryFile()} << 2 << QStringLiteral("usage") << false << false;
@@ -181,14 +259,14 @@ void TestRegistration::registrationToolReportsAndExits()
     QVERIFY(tool.waitForFinished(30000));
     QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
     QCOMPARE(tool.exitCode(), exitCode);
-    const QString err = QString::fromLocal8Bit(tool.readAllStandardError()).trimmed();
+    const QString err = QString::fromUtf8(tool.readAllStandardError()).trimmed();
     if (message.isEmpty()) {
         QCOMPARE(err, QString());
     } else {
         QVERIFY2(err.contains(message), qPrintable(err));
         QVERIFY2(!err.contains(QLatin1Char('\n')), qPrintable(err));
     }
-    QCOMPARE(bool(ComponentRegistry::findClass(*GuidText::fromText(classId()))), registered);
+    QCOMPARE(lookup() == QFileInfo(libraryFile()).canonicalFilePath(), registered);
 }
 
 QTEST_GUILESS_MAIN(TestRegistration)

@@ -2,6 +2,7 @@
 // The built VLVer.ocx as standard tools see it: its dynamic symbols and its named data sections.
 #include <QColor>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QSet>
@@ -16,6 +17,7 @@ class TestVLVerFile : public QObject
 
 private slots:
     void exportsExactlyTheFourEntryPoints();
+    void needsQtAndTheComponentLayerOnly();
     void typeLibraryDescribesTheControl();
     void versionRecordHoldsItsFields_data();
     void versionRecordHoldsItsFields();
@@ -68,6 +70,29 @@ void TestVLVerFile::exportsExactlyTheFourEntryPoints()
         if (line.contains(" FUNC ") && line.contains("GLOBAL") && !line.contains(" UND "))
             QVERIFY2(line.contains(" Dll"), line.constData());
     }
+}
+
+void TestVLVerFile::needsQtAndTheComponentLayerOnly()
+{
+    // The control library carries nothing of the game: not its help window, not its failure
+    // handling. It finds the component layer beside itself, wherever the folder is copied.
+    QProcess readelf;
+    readelf.start(QStringLiteral("readelf"), {QStringLiteral("-dW"), QStringLiteral(VLVER_FILE)});
+    QVERIFY(readelf.waitForFinished(30000));
+    const QString folder = QFileInfo(QStringLiteral(VLVER_FILE)).path() + QLatin1Char('/');
+    QStringList ours;
+    QString runPath;
+    const QRegularExpression needed(QStringLiteral("\\(NEEDED\\).*\\[(.*)\\]"));
+    const QRegularExpression runpath(QStringLiteral("\\(RUNPATH\\).*\\[(.*)\\]"));
+    for (const QString &line : QString::fromLocal8Bit(readelf.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        // Ours are the libraries built beside it; the rest are Qt's and the system's.
+        if (const auto m = needed.match(line); m.hasMatch() && QFile::exists(folder + m.captured(1)))
+            ours.append(m.captured(1));
+        if (const auto m = runpath.match(line); m.hasMatch())
+            runPath = m.captured(1);
+    }
+    QCOMPARE(ours, QStringList{QStringLiteral("libzndrcomponent.so")});
+    QCOMPARE(runPath, QStringLiteral("$ORIGIN"));
 }
 
 void TestVLVerFile::typeLibraryDescribesTheControl()

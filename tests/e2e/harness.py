@@ -214,20 +214,16 @@ class Session:
     """The program on a private X server; use as a context manager.
 
     settings: text of $XDG_CONFIG_HOME/Velmora.ini written before the start, or None.
-    bin: folder of the program to run in place of opts.bin; its libraries are loaded from it.
-    path: folders put first on the program's PATH (fake desktop helpers).
-    registered: register the control library for the user before the start, as an installer
-    would; the program's own registration at start-up serves only the next start."""
+    bin: folder of the program to run in place of opts.bin.
+    path: folders put first on the program's PATH (fake desktop helpers)."""
 
-    def __init__(self, opts, name, settings=None, env=None, start=True, bin=None, path=(),
-                 registered=False):
+    def __init__(self, opts, name, settings=None, env=None, start=True, bin=None, path=()):
         self.opts = opts
         self.name = name
         self.settings = settings
         self.extra_env = env or {}
         self.bin = bin or opts.bin
         self.path = list(path)
-        self.registered = registered
         self.start_program = start
         self.injector = opts.injector
         self.procs = []
@@ -251,8 +247,6 @@ class Session:
             if self.settings is not None:
                 with open(self.ini_path, "w", encoding="utf-8") as f:
                     f.write(self.settings)
-            if self.registered:
-                self.register_library()
             if self.start_program:
                 self.start()
         except BaseException:
@@ -358,18 +352,8 @@ class Session:
                    DBUS_SESSION_BUS_ADDRESS="unix:path=" + os.path.join(self.tmp, "no-session-bus"))
         if self.path:
             env["PATH"] = os.pathsep.join(self.path + [env.get("PATH", os.defpath)])
-        if self.bin != self.opts.bin:
-            # The build tree's run path would load the libraries beside the original instead.
-            env["LD_LIBRARY_PATH"] = self.bin
         env.update(self.extra_env)
         return env
-
-    def register_library(self):
-        tool = os.path.join(self.bin, "zndr-regsvr")
-        result = subprocess.run([tool, os.path.join(self.bin, "VLVer.ocx")],
-                                env=self.program_env(), capture_output=True, timeout=20)
-        check(result.returncode == 0, f"{tool} failed ({result.returncode}): "
-                                      f"{result.stderr.decode(errors='replace').strip()}")
 
     def start(self):
         self.program_log = os.path.join(self.tmp, "zndr.log")

@@ -5,11 +5,12 @@
 import os
 import re
 import shutil
+import subprocess
 import sys
 import tempfile
 import time
 
-from harness import EXIT_TITLE, Session, TestFailure, check, main, wait_until
+from harness import Session, TestFailure, check, main, wait_until
 
 ABOUT_TITLE = "ﾊﾞｰｼﾞｮﾝ情報"
 ABOUT = f"^{ABOUT_TITLE}$"
@@ -29,7 +30,8 @@ OK_CENTRE = (148, 180)             # Command1
 LINK_HEIGHT = 12
 
 # The files a copy of the program needs to run on its own.
-PROGRAM_FILES = ("zndr", "VLVer.ocx", "zndr.hlp", "libzndrplatform.so")
+PROGRAM_FILES = ("zndr", "VLVer.ocx", "zndr.hlp", "libzndrplatform.so", "libzndrcomponent.so",
+                 "zndr-regsvr")
 
 
 def open_about(s):
@@ -102,7 +104,7 @@ def time_display(s):
 def about_over_game(opts):
     """Guards the version item during a game: the about window opens with the title and the
     version, and the game clock runs on behind it to the end of the game."""
-    with Session(opts, "about-game", registered=True) as s:
+    with Session(opts, "about-game") as s:
         s.activate(s.window)
         s.key("alt+g", "g")
         about = open_about(s)
@@ -183,7 +185,7 @@ def about_links(opts):
             with open(calls) as f:
                 return f.read().splitlines()
 
-        with Session(opts, "about-links", path=[fake], registered=True) as s:
+        with Session(opts, "about-links", path=[fake]) as s:
             about = open_about(s)
             origin = about_client(s, about)
             for link, expected in [(HOME_LINK, [HOME_PAGE]), (MAIL_LINK, [HOME_PAGE, MAIL])]:
@@ -212,7 +214,7 @@ def outer_size(s, window):
 def about_size_hold(opts):
     """Guards the size hold: the outer size is 4575 x 3345 twips and stays so when a resize is
     asked for, without the window resizing itself over and over."""
-    with Session(opts, "about-size", registered=True) as s:
+    with Session(opts, "about-size") as s:
         about = open_about(s)
         outer, client = wait_until(lambda: outer_size(s, about), 5, what="the frame extents")
         print(f"about window outer {outer}, client {client}")
@@ -227,70 +229,62 @@ def about_size_hold(opts):
         check(s.windows(ABOUT) == [about] and s.alive(), "the about window or the program went away")
 
 
-def pid_libraries(pid):
+def mapped(pid, name):
     with open(f"/proc/{pid}/maps") as f:
-        return {line.split()[-1] for line in f if line.rstrip().endswith(".so")}
+        return sorted({line.split()[-1] for line in f if line.rstrip().endswith("/" + name)})
 
 
-def copy_program(opts, folder):
+def copied_folder(opts, tmp):
+    """A copy of a copy of the program whose first copy, registered in its own folder's
+    machine-wide layer as a build registers itself, is gone."""
+    first, second = os.path.join(tmp, "first"), os.path.join(tmp, "second")
+    os.makedirs(first)
     for name in PROGRAM_FILES:
-        shutil.copy2(os.path.join(opts.bin, name), folder)
+        shutil.copy2(os.path.join(opts.bin, name), first)
+    subprocess.run([os.path.join(first, "zndr-regsvr"), "--machine", os.path.join(first, "VLVer.ocx")],
+                   check=True, timeout=30, env=dict(os.environ, HOME=tmp, XDG_CONFIG_HOME=tmp))
+    shutil.copytree(first, second, symlinks=True)
+    shutil.rmtree(first)
+    return second
 
 
-def empty_registry(opts):
-    """Guards the first start with nothing registered: the version item reports a failure in a
-    box titled "zndr" instead of an about window, the game still plays, start-up registered the library, and the next start (same
-    home) opens the about window."""
-    copy = tempfile.mkdtemp(prefix="zndr-e2e-bin-")
-    try:
-        copy_program(opts, copy)
-        with Session(opts, "empty-registry", bin=copy) as s:
-            libraries = pid_libraries(s.program.pid)
-            check(os.path.join(copy, "libzndrplatform.so") in libraries,
-                  f"the copy runs with another platform library: {sorted(libraries)}")
-            check(not os.path.exists(os.path.join(copy, "components.reg")),
-                  "the copy has a machine-wide registry")
-            registry = os.path.join(s.config, "zndr", "components.reg")
-            wait_until(lambda: os.path.exists(registry), 5, what=f"{registry} to be written")
-            with open(registry, encoding="utf-8") as f:
-                text = f.read()
-            check(VERSION_CLASS in text and os.path.join(copy, "VLVer.ocx") in text,
-                  f"start-up did not register {copy}/VLVer.ocx for {VERSION_CLASS}:\n{text}")
+# First starts on an account that never ran the game: how the program folder is made.
+FIRST_CONTACTS = [
+    ("build tree", lambda opts, tmp: opts.bin),
+    ("copied folder, original gone", copied_folder),
+]
 
-            s.activate(s.window)
-            s.key("alt+h", "v")
-            box = s.find_window(FAILURE_BOX, timeout=10)
-            check(not s.windows(ABOUT), "the about window opened with nothing registered")
-            check(window_name(s, box) == "zndr", f"failure box named {window_name(s, box)!r}")
-            s.activate(box)
-            s.key("Return")
-            wait_until(lambda: not s.windows(FAILURE_BOX), 5, what="the failure box to close")
 
-            s.activate(s.window)
-            s.key("alt+g", "g")
-            wait_until(lambda: time_display(s) == "09", 8, what="the game clock to reach 09")
-            s.key("alt+g", "s")
-            wait_until(lambda: time_display(s) == "10", 5, what="the stop command")
-
-            s.close_via_wm(s.window)
-            s.activate(s.find_window(f"^{EXIT_TITLE.replace('?', '[?]')}$", timeout=5))
-            s.key("y")
-            check(s.program.wait(timeout=5) == 0, "the first run did not end cleanly")
-
-            s.start()  # same home and settings folder
-            about = open_about(s)
-            check(window_name(s, about) == ABOUT_TITLE, "the second start opened no about window")
-            check(not s.windows(FAILURE_BOX), "the second start still reports a failure")
-            press_ok(s, about)
-    finally:
-        shutil.rmtree(copy, ignore_errors=True)
+def first_contact(opts):
+    """Guards the first start of any copy: the version item opens the about window at once,
+    with the control library of the program's own folder, and no failure is reported."""
+    for label, make in FIRST_CONTACTS:
+        tmp = tempfile.mkdtemp(prefix="zndr-e2e-copy-")
+        try:
+            folder = make(opts, tmp)
+            with Session(opts, "first-contact", bin=folder, start=False) as s:
+                check(not os.listdir(s.home) and not os.listdir(s.config), "the home is not empty")
+                s.start()
+                own = os.path.realpath(os.path.join(folder, "libzndrcomponent.so"))
+                check(mapped(s.program.pid, "libzndrcomponent.so") == [own],
+                      f"{label}: the program runs with {mapped(s.program.pid, 'libzndrcomponent.so')}")
+                about = open_about(s)
+                check(window_name(s, about) == ABOUT_TITLE, f"{label}: no about window")
+                check(not s.windows(FAILURE_BOX), f"{label}: a failure was reported")
+                libs = mapped(s.program.pid, "VLVer.ocx")
+                print(f"{label}: about window from {libs}", flush=True)
+                check(libs == [os.path.realpath(os.path.join(folder, "VLVer.ocx"))],
+                      f"{label}: the about window came from {libs}")
+                press_ok(s, about)
+        finally:
+            shutil.rmtree(tmp, ignore_errors=True)
 
 
 CASES = {
     "about_over_game": about_over_game,
     "about_links": about_links,
     "about_size_hold": about_size_hold,
-    "empty_registry": empty_registry,
+    "first_contact": first_contact,
 }
 
 if __name__ == "__main__":

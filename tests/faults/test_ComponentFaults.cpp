@@ -4,10 +4,11 @@
 #include "ComponentRegistry.h"
 #include "FaultSupport.h"
 #include "HelpEngine.h"
-#include "RegistryFile.h"
 #include "SettingsKeys.h"
 
 #include <QAction>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -20,7 +21,26 @@
 using namespace Faults;
 
 namespace {
-const QString ClassSection = QStringLiteral("class {67A0B1E5-D084-11D1-BA4F-444553540000}");
+const QString ClassId = QStringLiteral("{67A0B1E5-D084-11D1-BA4F-444553540000}");
+
+QByteArray layerNaming(const QString &server)
+{
+    const QJsonObject entry{{QStringLiteral("server"), server}, {QStringLiteral("threadingModel"), QStringLiteral("Apartment")}};
+    return QJsonDocument(QJsonObject{{QStringLiteral("classes"), QJsonObject{{ClassId, entry}}}}).toJson();
+}
+
+// Every box the version item raises, as "title|text".
+QStringList versionItemBoxes(Form1 &form)
+{
+    QStringList boxes;
+    ModalAnswerer answerer([&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        boxes.append(modal->windowTitle() + QLatin1Char('|') + (box ? box->text() : QString()));
+        modal->close();
+    });
+    form.mnuVersion->trigger();
+    return boxes;
+}
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -61,6 +81,7 @@ class TestComponentFaults : public QObject
 private slots:
     void brokenControlIsReportedAndTheGamePlays_data();
     void brokenControlIsReportedAndTheGamePlays();
+    void entryOfADeletedCopyGivesWayToTheMachineLayer();
     void helpFileThatIsNotAFileIsReported_data();
     void helpFileThatIsNotAFileIsReported();
 };
@@ -70,21 +91,21 @@ void TestComponentFaults::brokenControlIsReportedAndTheGamePlays_data()
     QTest::addColumn<QString>("library"); // what the registry names as the server
     QTest::addColumn<QByteArray>("registry"); // written as it stands when not empty
     QTest::addColumn<QString>("message");
-    QTest::newRow("library missing") << "gone.ocx" << QByteArray() << "does not exist";
-    QTest::newRow("library empty") << "empty.ocx" << QByteArray() << "is empty";
-    QTest::newRow("library cut in its header") << "header.ocx" << QByteArray() << "is truncated";
-    QTest::newRow("library cut in its code") << "cut.ocx" << QByteArray() << "is truncated";
-    QTest::newRow("library cut near its end") << "end.ocx" << QByteArray() << "is truncated";
-    QTest::newRow("not a library") << "random.ocx" << QByteArray() << "not a loadable library";
-    QTest::newRow("a program") << "/bin/true" << QByteArray() << "not a loadable library";
-    QTest::newRow("a folder") << "/" << QByteArray() << "is not a regular file";
-    QTest::newRow("without the entry points") << NO_ENTRY_POINTS_FILE << QByteArray() << "has no entry point DllGetClassObject";
-    QTest::newRow("registry missing") << "" << QByteArray() << "is not registered";
-    QTest::newRow("registry garbage") << "" << QByteArray("[class {67A0B1E5\nserver\n") << "is damaged at line";
-    QTest::newRow("registry binary") << "" << randomBytes(4096) << "is damaged at line 1";
+    QTest::newRow("library missing") << "gone.ocx" << QByteArray() << "gone.ocx がありません。";
+    QTest::newRow("library empty") << "empty.ocx" << QByteArray() << "empty.ocx は空です。";
+    QTest::newRow("library cut in its header") << "header.ocx" << QByteArray() << "header.ocx は途中で切れています。";
+    QTest::newRow("library cut in its code") << "cut.ocx" << QByteArray() << "cut.ocx は途中で切れています。";
+    QTest::newRow("library cut near its end") << "end.ocx" << QByteArray() << "end.ocx は途中で切れています。";
+    QTest::newRow("not a library") << "random.ocx" << QByteArray() << "random.ocx はライブラリとして読み込めません";
+    QTest::newRow("a program") << "/bin/true" << QByteArray() << "/bin/true はライブラリとして読み込めません";
+    QTest::newRow("a folder") << "/" << QByteArray() << "ライブラリ ファイル / は通常のファイルではありません。";
+    QTest::newRow("without the entry points") << NO_ENTRY_POINTS_FILE << QByteArray() << "エントリ ポイント DllGetClassObject がありません。";
+    QTest::newRow("registry missing") << "" << QByteArray() << "クラス {67A0B1E5-D084-11D1-BA4F-444553540000} は登録されていません。";
+    QTest::newRow("registry garbage") << "" << QByteArray("[class {67A0B1E5\nserver\n") << "components.json は壊れています";
+    QTest::newRow("registry binary") << "" << randomBytes(4096) << "components.json は壊れています: UTF-8";
     QTest::newRow("registry names no file")
-        << "" << QByteArray("# zndr component registry 1\n[" + ClassSection.toUtf8() + "]\nthreading=Apartment\n")
-        << "names no library file";
+        << "" << QByteArray("{\"classes\": {\"" + ClassId.toUtf8() + "\": {\"server\": \"\", \"threadingModel\": \"Apartment\"}}}")
+        << "レジストリにはクラス {67A0B1E5-D084-11D1-BA4F-444553540000} のライブラリ ファイルがありません。";
 }
 
 void TestComponentFaults::brokenControlIsReportedAndTheGamePlays()
@@ -93,10 +114,10 @@ void TestComponentFaults::brokenControlIsReportedAndTheGamePlays()
     QFETCH(QByteArray, registry);
     QFETCH(QString, message);
     TempHome home;
-    ComponentRegistry::setUserFile(QString());
-    ComponentRegistry::setMachineFile(home.path() + QStringLiteral("/machine/components.reg"));
-    const QString userRegistry = home.configPath() + QStringLiteral("/zndr/components.reg");
+    ComponentRegistry::setMachineFile(home.path() + QStringLiteral("/machine/components.json"));
+    const QString userRegistry = home.configPath() + QStringLiteral("/zndr/components.json");
 
+    QByteArray layer = registry;
     if (!library.isEmpty()) {
         QString server = library;
         if (!QDir::isAbsolutePath(library)) {
@@ -114,27 +135,23 @@ void TestComponentFaults::brokenControlIsReportedAndTheGamePlays()
             else if (library == QLatin1String("random.ocx"))
                 writeFile(server, randomBytes(65536));
         }
-        RegistryFile file;
-        file.setValue(ClassSection, QStringLiteral("server"), server);
-        file.setValue(ClassSection, QStringLiteral("threading"), QStringLiteral("Apartment"));
-        file.save(userRegistry);
-    } else if (!registry.isEmpty()) {
-        writeFile(userRegistry, registry);
+        layer = layerNaming(server);
     }
+    if (!layer.isEmpty())
+        writeFile(userRegistry, layer);
 
     PlayableGame game;
     Form1 &f = game.form;
-    QVERIFY2(f.versionControlFailure().contains(message), qPrintable(f.versionControlFailure()));
+    QVERIFY(!f.hasVersionControl());
+    // Start-up registered the library beside this program; the damage is back by the click.
+    if (layer.isEmpty())
+        QFile::remove(userRegistry);
+    else
+        writeFile(userRegistry, layer);
 
-    // The version item reports it through the default failure handling, once, and nothing else opens.
-    QStringList boxes;
-    {
-        ModalAnswerer answerer([&](QWidget *modal) {
-            boxes.append(modal->windowTitle() + QLatin1Char('|') + (qobject_cast<QMessageBox *>(modal) ? qobject_cast<QMessageBox *>(modal)->text() : QString()));
-            modal->close();
-        });
-        f.mnuVersion->trigger();
-    }
+    // The version item tries once more and reports what still fails, once, in Japanese,
+    // through the default failure handling; nothing else opens.
+    const QStringList boxes = versionItemBoxes(f);
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes.first().startsWith(QLatin1String("zndr|")) && boxes.first().contains(message), qPrintable(boxes.first()));
 
@@ -143,6 +160,20 @@ void TestComponentFaults::brokenControlIsReportedAndTheGamePlays()
     QCOMPARE(dialogs.prompts, 1);
     QCOMPARE(f.RnkName->text(), QStringLiteral("Still playing"));
     QCOMPARE(stored(home.storePath(), SettingsKeys::BestRecord), QStringLiteral("5"));
+}
+
+void TestComponentFaults::entryOfADeletedCopyGivesWayToTheMachineLayer()
+{
+    // The user once ran a copy that is gone; the installed library is registered machine-wide.
+    TempHome home;
+    const QString machine = home.path() + QStringLiteral("/machine/components.json");
+    ComponentRegistry::setMachineFile(machine);
+    writeFile(home.configPath() + QStringLiteral("/zndr/components.json"), layerNaming(home.path() + QStringLiteral("/old-copy/VLVer.ocx")));
+    writeFile(machine, layerNaming(QStringLiteral(VLVER_FILE)));
+
+    PlayableGame game;
+    QVERIFY(game.form.hasVersionControl());
+    QCOMPARE(versionItemBoxes(game.form), QStringList{QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報|")});
 }
 
 void TestComponentFaults::helpFileThatIsNotAFileIsReported_data()

@@ -108,12 +108,12 @@ void TestLinkArguments::metacharactersReachTheOpenerAsOneArgument()
 void TestLinkArguments::aboutWindowLinksOpenTheirDocuments()
 {
     TempHome home;
-    ComponentRegistry::setUserFile(QString());
-    ComponentRegistry::setMachineFile(home.path() + QStringLiteral("/machine/components.reg"));
+    ComponentRegistry::setMachineFile(home.path() + QStringLiteral("/machine/components.json"));
     QCOMPARE(DLLSelfRegister(QFile::encodeName(QStringLiteral(VLVER_FILE))), SelfRegisterStatus::Ok);
     FakeOpener &opener = *m_opener;
     ControlSite site(QStringLiteral("{67A0B1E5-D084-11D1-BA4F-444553540000}"));
-    site.invoke(0x60030000, {QStringLiteral("Zandor"), QStringLiteral("1.01"), QVariant::fromValue<qint16>(0)});
+    QVariantList args{QStringLiteral("Zandor"), QStringLiteral("1.01"), QVariant::fromValue<qint16>(0)};
+    site.invoke(0x60030000, args);
 
     QWidget *about = nullptr;
     for (QWidget *w : QApplication::topLevelWidgets()) {

@@ -3,6 +3,7 @@
 game's windows under the end-to-end harness."""
 
 import argparse
+import json
 import os
 import subprocess
 import sys
@@ -14,11 +15,11 @@ import harness  # noqa: E402
 from harness import TestFailure, check  # noqa: E402,F401
 
 APP_ID = "org.example.velmora.Zandor"
-FOLDER_FILES = ("zndr", "VLVer.ocx", "zndr.hlp", "libzndrplatform.so", "zndr-regsvr")
+FOLDER_FILES = ("zndr", "VLVer.ocx", "zndr.hlp", "libzndrplatform.so", "libzndrcomponent.so", "zndr-regsvr")
 ICON_SIZES = (16, 32, 48, 64, 128)
 ABOUT_TITLE = "ﾊﾞｰｼﾞｮﾝ情報"
 HELP_TITLE = "ヘルプ トピック"
-CONTROL_CLASS = "class {67A0B1E5-D084-11D1-BA4F-444553540000}"
+CONTROL_CLASS = "{67A0B1E5-D084-11D1-BA4F-444553540000}"
 
 
 def options():
@@ -69,20 +70,21 @@ def install(build, prefix, env):
     return out
 
 
-def registry_sections(path):
-    """The sections of a component registry file as {name: {key: value}}."""
-    return harness.parse_ini(path)
+def registry_classes(path):
+    """The class entries of a component registry file as {class id: {key: value}}."""
+    with open(path, encoding="utf-8") as f:
+        return json.load(f).get("classes", {})
 
 
 def user_registry(session):
-    return os.path.join(session.config, "zndr", "components.reg")
+    return os.path.join(session.config, "zndr", "components.json")
 
 
 def registered_server(path):
     """The library file the registry at path names for the version control, or None."""
     if not os.path.exists(path):
         return None
-    return registry_sections(path).get(CONTROL_CLASS, {}).get("server")
+    return registry_classes(path).get(CONTROL_CLASS, {}).get("server")
 
 
 def open_menu_item(session, item_key, title_regex, timeout=15):

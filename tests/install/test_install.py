@@ -3,6 +3,7 @@
 """cmake --install into a temporary prefix: the layout, the machine-wide registration, and the
 installed program started through its link; then a build tree and an installed copy in turn."""
 
+import json
 import os
 import shutil
 import struct
@@ -12,7 +13,7 @@ import xml.etree.ElementTree as ET
 
 from installkit import (ABOUT_TITLE, APP_ID, CONTROL_CLASS, FOLDER_FILES, HELP_TITLE, ICON_SIZES,
                         check, install, main, mapped_libraries, open_menu_item, registered_server,
-                        registry_sections, run, sandbox_env, stop_program, use_program, user_registry,
+                        registry_classes, run, sandbox_env, stop_program, use_program, user_registry,
                         with_bin)
 from harness import Session
 
@@ -71,11 +72,11 @@ def check_layout(prefix):
     check(ET.parse(svg).getroot().tag.endswith("svg"), f"{svg} is not an SVG picture")
 
     # The machine-wide layer written by the install step names the installed library.
-    machine = os.path.join(folder, "components.reg")
+    machine = os.path.join(folder, "components.json")
     check(os.path.isfile(machine), f"the install step wrote no machine-wide registry {machine}")
-    sections = registry_sections(machine)
-    check(CONTROL_CLASS in sections, f"{machine} has no entry for the version control")
-    server = sections[CONTROL_CLASS].get("server")
+    classes = registry_classes(machine)
+    check(CONTROL_CLASS in classes, f"{machine} has no entry for the version control")
+    server = classes[CONTROL_CLASS].get("server")
     check(server == os.path.join(folder, "VLVer.ocx"),
           f"the machine-wide layer names {server!r}, not the installed VLVer.ocx")
 
@@ -141,5 +142,31 @@ def two_copies(opts):
         shutil.rmtree(tmp, ignore_errors=True)
 
 
+def moved_install(opts):
+    """Guards the first start of an install that was moved elsewhere, on an account that once
+    ran a copy since deleted: the about window opens with the moved folder's library."""
+    tmp = tempfile.mkdtemp(prefix="zndr-install-")
+    try:
+        prefix = os.path.join(tmp, "prefix")
+        install(opts.build, prefix, sandbox_env(tmp))
+        moved = os.path.join(tmp, "moved")
+        shutil.move(prefix, moved)
+        lib = os.path.join(os.path.realpath(moved), "lib", "zandor", "VLVer.ocx")
+
+        with Session(with_bin(opts, os.path.join(moved, "bin")), "moved", start=False) as s:
+            os.makedirs(os.path.dirname(user_registry(s)))
+            with open(user_registry(s), "w", encoding="utf-8") as f:
+                json.dump({"classes": {CONTROL_CLASS: {"server": os.path.join(tmp, "deleted", "VLVer.ocx"),
+                                                       "threadingModel": "Apartment"}}}, f)
+            s.start()
+            open_menu_item(s, "v", "^" + ABOUT_TITLE + "$")
+            libs = mapped_libraries(s.program.pid, "VLVer.ocx")
+            print(f"moved install: about window from {libs}", flush=True)
+            check(libs == [lib], f"the about window of the moved install came from {libs}")
+            check(registered_server(user_registry(s)) == lib, "start-up did not register the moved library")
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
 if __name__ == "__main__":
-    sys.exit(main({"installed": installed, "two_copies": two_copies}))
+    sys.exit(main({"installed": installed, "two_copies": two_copies, "moved_install": moved_install}))

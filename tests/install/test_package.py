@@ -66,7 +66,7 @@ def package(opts):
         check(mode.startswith("l") and target == "../lib/zandor/zndr",
               f"/usr/bin/zndr is {mode} -> {target}, not a link to the program")
         # The machine-wide layer is the scripts' to write; shipped, dpkg would own and replace it.
-        check(f"{FOLDER}/components.reg" not in files, "the package ships a component registry")
+        check(f"{FOLDER}/components.json" not in files, "the package ships a component registry")
 
         control = os.path.join(tmp, "control")
         run(["dpkg-deb", "-e", deb, control], env)
@@ -78,7 +78,7 @@ def package(opts):
         root = os.path.join(tmp, "root")
         run(["dpkg", "-x", deb, root], env)
         folder = root + FOLDER
-        machine = os.path.join(folder, "components.reg")
+        machine = os.path.join(folder, "components.json")
 
         def maintainer_script(name, *args):
             # The scripts name the system folder; run them against the unpacked copy instead.

@@ -56,7 +56,7 @@ void TestDllSelfRegister::statusForEveryKindOfFile()
         path = QStringLiteral(ZNDR_PLATFORM_LIBRARY);
 
     QCOMPARE(DLLSelfRegister(QFile::encodeName(path)), status);
-    QCOMPARE(QFile::exists(home.configPath() + QStringLiteral("/zndr/components.reg")),
+    QCOMPARE(QFile::exists(home.configPath() + QStringLiteral("/zndr/components.json")),
              status == SelfRegisterStatus::Ok);
 }
 

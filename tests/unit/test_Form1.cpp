@@ -2,6 +2,7 @@
 // The main window's handlers: start-up, the phases of a game, counting, the record and leaving.
 #include "ApplicationSetup.h"
 #include "ClickButton.h"
+#include "ComponentRegistry.h"
 #include "DllSelfRegister.h"
 #include "Failure.h"
 #include "Form1.h"
@@ -97,7 +98,7 @@ private slots:
     void realMouseReleasesReachTheCounter();
     void exitAsksAndOnlyYesEnds_data();
     void exitAsksAndOnlyYesEnds();
-    void versionItemWithoutControlReportsIt();
+    void versionItemTriesOnceMoreBeforeReporting();
     void versionItemShowsTheAboutWindowModally();
 };
 
@@ -561,17 +562,37 @@ void TestForm1::exitAsksAndOnlyYesEnds()
     f.hide();
 }
 
-void TestForm1::versionItemWithoutControlReportsIt()
+void TestForm1::versionItemTriesOnceMoreBeforeReporting()
 {
-    TempHome home; // an empty registry: the control cannot be created
+    // The window is created before start-up registers the library: the version item must
+    // not report that first failure, only one that still holds when it is chosen.
+    TempHome home;
+    ComponentRegistry::setMachineFile(home.path() + QStringLiteral("/machine/components.json"));
     Game game;
-    QVERIFY(!game.form.versionControlFailure().isEmpty());
+    Form1 &f = game.form;
+    QVERIFY(!f.hasVersionControl());
+    // As if start-up had not registered the library either.
+    QFile::remove(home.configPath() + QStringLiteral("/zndr/components.json"));
     try {
-        game.form.mnuVersion_Click();
-        QFAIL("the version item must fail without its control");
+        f.mnuVersion_Click();
+        QFAIL("the version item must fail while nothing is registered");
     } catch (const Failure &failure) {
-        QCOMPARE(failure.message(), game.form.versionControlFailure());
+        // Names the file beside the program and the class, in Japanese.
+        QCOMPARE(failure.message(), QStringLiteral("バージョン情報コントロール %1/VLVer.ocx を作成できません。\n"
+                                                   "クラス {67A0B1E5-D084-11D1-BA4F-444553540000} は登録されていません。")
+                                        .arg(QCoreApplication::applicationDirPath()));
     }
+
+    QCOMPARE(DLLSelfRegister(QFile::encodeName(QStringLiteral(ZNDR_CONTROL_LIBRARY))), SelfRegisterStatus::Ok);
+    QString title;
+    ModalAnswerer answerer([&](QWidget *about) {
+        title = about->windowTitle();
+        about->close();
+    });
+    f.mnuVersion_Click();
+    ComponentRegistry::setMachineFile(QString());
+    QCOMPARE(title, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
+    QVERIFY(f.hasVersionControl());
 }
 
 void TestForm1::versionItemShowsTheAboutWindowModally()
@@ -581,7 +602,7 @@ void TestForm1::versionItemShowsTheAboutWindowModally()
     QCOMPARE(DLLSelfRegister(QFile::encodeName(QStringLiteral(ZNDR_CONTROL_LIBRARY))), SelfRegisterStatus::Ok);
     Game game;
     Form1 &f = game.form;
-    QVERIFY2(f.versionControlFailure().isEmpty(), qPrintable(f.versionControlFailure()));
+    QVERIFY(f.hasVersionControl());
     game.startAndPlay();
 
     QString title, version, caption;
