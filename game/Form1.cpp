@@ -3,6 +3,7 @@
 
 #include "ClickButton.h"
 #include "ControlSite.h"
+#include "DisplayGroup.h"
 #include "DllSelfRegister.h"
 #include "Failure.h"
 #include "FailureApplication.h"
@@ -26,6 +27,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
+#include <QStyle>
 
 #include <cstdio>
 #include <limits>
@@ -76,13 +79,19 @@ void Form1::buildControls()
         });
     Text1 = qobject_cast<QLineEdit *>(controls.value(QStringLiteral("Text1")));
     Command1 = qobject_cast<ClickButton *>(controls.value(QStringLiteral("Command1")));
-    auto label = [this](const char *name) { return m_client->findChild<QLabel *>(QString::fromLatin1(name)); };
+    auto label = [&controls](const char *name) { return qobject_cast<QLabel *>(controls.value(QString::fromLatin1(name))); };
     RnkName = label("RnkName");
     R1 = label("R1"), R2 = label("R2"), R3 = label("R3");
     C1 = label("C1"), C2 = label("C2"), C3 = label("C3");
     T1 = label("T1"), T2 = label("T2");
     Label1 = label("Label1"), Label2 = label("Label2"), Label3 = label("Label3"), Label4 = label("Label4");
     Label5 = label("Label5"), Label7 = label("Label7"), Label8 = label("Label8"), Label9 = label("Label9");
+
+    // Screen readers read the displays by these names; the password box by its heading.
+    new DisplayGroup(Label2->text(), {C1, C2, C3}, m_client);
+    new DisplayGroup(Label3->text(), {T1, T2}, m_client);
+    new DisplayGroup(Label9->text(), {R1, R2, R3}, m_client);
+    Text1->setAccessibleName(Label8->text());
 
     connect(Command1, &ClickButton::MouseUp, this, [this](short button, short shift, int x, int y) {
         dispatchHandler([=] { Command1_MouseUp(button, shift, x, y); });
@@ -162,6 +171,28 @@ void Form1::Form_Load()
         m_digits.ShowDigits3(R1, R2, R3, record);
     } catch (...) {
         // Start-up ends quietly; the window shows what the steps so far set up.
+    }
+}
+
+void Form1::centreOnScreen()
+{
+    QScreen *screen = this->screen();
+    if (!screen)
+        return;
+    // For a top-level window, move() places the outer frame.
+    move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frameGeometry().size(), screen->availableGeometry())
+             .topLeft());
+}
+
+void Form1::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    // The window manager's frame extents become known only once the window is mapped; then the
+    // window is centred once more, frame and all. Without a window manager there is no frame,
+    // and the first centring stands.
+    if (!m_centredWithFrame && isVisible() && frameGeometry().size() != size()) {
+        m_centredWithFrame = true;
+        centreOnScreen();
     }
 }
 

@@ -68,8 +68,12 @@ public:
     // Whether the version-information control exists yet.
     bool hasVersionControl() const { return bool(Vers); }
 
+    // Centres the window, its frame included, on its screen.
+    void centreOnScreen();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
 private:
     void buildControls();
@@ -82,4 +86,5 @@ private:
     DigitDisplay m_digits;
     QWidget *m_client = nullptr;
     std::unique_ptr<ControlSite> Vers;
+    bool m_centredWithFrame = false;
 };

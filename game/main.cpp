@@ -4,8 +4,6 @@
 #include "FailureApplication.h"
 #include "Form1.h"
 
-#include <QScreen>
-#include <QStyle>
 #include <QTranslator>
 
 int main(int argc, char *argv[])
@@ -20,10 +18,7 @@ int main(int argc, char *argv[])
     Form1 form;
     form.Form_Load();
     form.adjustSize();
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        form.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, form.size(),
-                                             screen->availableGeometry()));
-    }
+    form.centreOnScreen();
     form.show();
     return app.exec();
 }

@@ -3,6 +3,7 @@
 // Header-only, so that the control library can use it without linking the game's platform library.
 #pragma once
 
+#include "DesignFrame.h"
 #include "Twips.h"
 
 #include <QAbstractButton>
@@ -186,7 +187,7 @@ QHash<QString, QWidget *> build(QWidget *client, const std::array<Control, N> &c
             case Kind::TextBox: widget = new QLineEdit(parent); break;
             case Kind::CommandButton: widget = new QPushButton(parent); break;
             case Kind::OptionButton: widget = new QRadioButton(parent); break;
-            case Kind::Frame: widget = new QGroupBox(parent); break;
+            case Kind::Frame: widget = new DesignFrame(parent); break;
             case Kind::Line: widget = new QFrame(parent); break;
             }
         }
@@ -221,6 +222,7 @@ QHash<QString, QWidget *> build(QWidget *client, const std::array<Control, N> &c
             setColour(button, QPalette::ButtonText, design.text);
         } else if (auto *frame = qobject_cast<QGroupBox *>(widget)) {
             frame->setTitle(caption);
+
         } else {
             setColour(widget, QPalette::Window, design.back);
         }

@@ -5,8 +5,10 @@
 #include "SettingsKeys.h"
 #include "SettingsStore.h"
 #include "DesignTable.h"
+#include "TaskBar.h"
 
 #include <QButtonGroup>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -38,6 +40,7 @@ frmOption::frmOption()
     setAttribute(Qt::WA_DeleteOnClose, false);
     resize(Twips::size(Design.clientWidth, Design.clientHeight));
 
+    TaskBar::leaveOff(this);
     const QHash<QString, QWidget *> controls = DesignTable::build(this, Design.controls);
     Option1 = qobject_cast<QRadioButton *>(controls.value(QStringLiteral("Option1")));
     Option2 = qobject_cast<QRadioButton *>(controls.value(QStringLiteral("Option2")));
@@ -53,6 +56,16 @@ frmOption::frmOption()
 
     connect(Command1, &QPushButton::clicked, this, [this] { dispatchHandler([this] { Command1_Click(); }); });
     connect(Command2, &QPushButton::clicked, this, [this] { dispatchHandler([this] { Command2_Click(); }); });
+}
+
+void frmOption::keyPressEvent(QKeyEvent *event)
+{
+    // Neither button is the window's cancel button, so Escape closes nothing.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void frmOption::Form_Load()

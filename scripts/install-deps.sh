@@ -5,7 +5,8 @@ set -eu
 PACKAGES="cmake make g++ pkg-config binutils python3
 qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n
 fonts-monapo xdg-utils
-xvfb xauth openbox xdotool x11-apps x11-utils imagemagick libx11-dev libxtst-dev
+xvfb xauth openbox xdotool x11-apps x11-utils imagemagick libx11-dev libxcb1-dev libxtst-dev
+dbus-daemon at-spi2-core python3-pyatspi
 desktop-file-utils appstream dpkg-dev libxi-dev
 valgrind clang-14 libclang-rt-14-dev"
 # What only the benchmarks need: sh scripts/install-deps.sh --bench

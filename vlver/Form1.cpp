@@ -7,6 +7,7 @@
 #include "LinkLabel.h"
 #include "Resources.h"
 #include "DesignTable.h"
+#include "TaskBar.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -83,6 +84,7 @@ Form1::Form1()
     setPalette(background);
     setAutoFillBackground(true);
 
+    TaskBar::leaveOff(this);
     DesignTable::substituteFaces();
     const QHash<QString, QWidget *> controls = DesignTable::build(this, Design.controls, [](const Control &design, QWidget *parent) {
         // The two links need mouse handlers of their own.

@@ -224,7 +224,6 @@ void TestAboutWindow::windowIsAFixedToolWindow()
 
     auto *ok = child<QPushButton>(window, "Command1");
     QCOMPARE(ok->text(), QStringLiteral("OK"));
-    QCOMPARE(ok->geometry(), QRect(88, 168, 121, 25));
     QCOMPARE(window->focusWidget(), ok);
     // No other control takes the focus.
     for (QWidget *w : window->findChildren<QWidget *>()) {

@@ -215,10 +215,12 @@ class Session:
 
     settings: text of $XDG_CONFIG_HOME/Velmora.ini written before the start, or None.
     bin: folder of the program to run in place of opts.bin.
-    path: folders put first on the program's PATH (fake desktop helpers)."""
+    path: folders put first on the program's PATH (fake desktop helpers).
+    wm: start the window manager; without it the program's windows have no frames."""
 
-    def __init__(self, opts, name, settings=None, env=None, start=True, bin=None, path=()):
+    def __init__(self, opts, name, settings=None, env=None, start=True, bin=None, path=(), wm=True):
         self.opts = opts
+        self.wm = wm
         self.name = name
         self.settings = settings
         self.extra_env = env or {}
@@ -243,7 +245,8 @@ class Session:
             for d in (self.home, self.config, self.runtime, os.path.join(self.tmp, "wm-home")):
                 os.makedirs(d, mode=0o700)
             self._start_x()
-            self._start_wm()
+            if self.wm:
+                self._start_wm()
             if self.settings is not None:
                 with open(self.ini_path, "w", encoding="utf-8") as f:
                     f.write(self.settings)

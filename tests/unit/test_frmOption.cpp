@@ -20,6 +20,7 @@ private slots:
     void loadShowsTheStoredChoice();
     void onlyOkStores_data();
     void onlyOkStores();
+    void frameCaptionSitsOnItsTopLine();
 };
 
 void TestFrmOption::sizableToolWindowWithoutDefaultButton()
@@ -72,6 +73,8 @@ void TestFrmOption::onlyOkStores_data()
     QTest::newRow("cancel") << QByteArray("[Zandor]\nMouseSet=Left\n") << true << "cancel" << "Left";
     QTest::newRow("title-bar close") << QByteArray("[Zandor]\nMouseSet=Left\n") << true << "close" << "Left";
     QTest::newRow("cancel with nothing stored") << QByteArray() << true << "cancel" << "";
+    QTest::newRow("Escape closes nothing") << QByteArray("[Zandor]\nMouseSet=Left\n") << true << "escape" << "Left";
+    QTest::newRow("Enter on the focused option") << QByteArray("[Zandor]\nMouseSet=Left\n") << true << "enter" << "Left";
 }
 
 void TestFrmOption::onlyOkStores()
@@ -92,13 +95,43 @@ void TestFrmOption::onlyOkStores()
         form.Command1->click();
     else if (how == QLatin1String("cancel"))
         form.Command2->click();
-    else
+    else if (how == QLatin1String("close"))
         form.close();
+    if (how == QLatin1String("escape") || how == QLatin1String("enter")) {
+        // No button is the default or the cancel button: the keys leave the window open.
+        QWidget *focus = (chooseRight ? form.Option2 : form.Option1);
+        focus->setFocus();
+        QTest::keyClick(focus, how == QLatin1String("escape") ? Qt::Key_Escape : Qt::Key_Return);
+        QVERIFY(form.isVisible());
+        QCOMPARE(form.result(), 0);
+        form.close();
+    }
     QVERIFY(!form.isVisible());
     QCOMPARE(SettingsStore::GetSetting(QStringLiteral("Velmora"), QStringLiteral("Zandor"), QStringLiteral("MouseSet")),
              stored);
     if (stored.isEmpty())
         QVERIFY(!QFile::exists(home.storePath()));
+}
+
+void TestFrmOption::frameCaptionSitsOnItsTopLine()
+{
+    // The caption was drawn above the frame, pushing its top line down onto the label.
+    TempHome home;
+    frmOption form;
+    auto *frame = form.findChild<QGroupBox *>(QStringLiteral("Frame1"));
+    auto *label = form.findChild<QLabel *>(QStringLiteral("Label1"));
+    const QImage image = frame->grab().toImage();
+    const QRgb background = image.pixel(frame->width() / 2, frame->height() / 2);
+    const int column = frame->width() - 4; // right of the caption
+    int line = -1;
+    for (int y = 0; y < image.height() && line < 0; ++y) {
+        if (image.pixel(column, y) != background)
+            line = y;
+    }
+    const QFontMetrics metrics(frame->font());
+    QVERIFY2(qAbs(line - metrics.height() / 2) <= 1, qPrintable(QString::number(line)));
+    // The label starts below the line.
+    QVERIFY(label->y() > line + 1);
 }
 
 QTEST_MAIN(TestFrmOption)

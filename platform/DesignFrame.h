@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: MIT
+// A frame drawn as designs draw it: the caption sits on the top line, which runs through the
+// middle of its text, and the controls inside keep their places relative to the outer edge.
+#pragma once
+
+#include <QGroupBox>
+#include <QPainter>
+#include <QStyle>
+#include <qdrawutil.h>
+
+class DesignFrame : public QGroupBox
+{
+public:
+    explicit DesignFrame(QWidget *parent)
+        : QGroupBox(parent)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const QFontMetrics metrics(font());
+        // An etched line all round, as the designs' frames have.
+        qDrawShadeRect(&painter, rect().adjusted(0, metrics.height() / 2, 0, 0), palette(), true, 1, 0);
+
+        if (title().isEmpty())
+            return;
+        const int inset = metrics.averageCharWidth();
+        const QRect caption(inset, 0, metrics.horizontalAdvance(title()) + 2 * 2, metrics.height());
+        painter.fillRect(caption, palette().color(backgroundRole()));
+        style()->drawItemText(&painter, caption, Qt::AlignCenter | Qt::TextShowMnemonic, palette(), isEnabled(), title(),
+                              QPalette::WindowText);
+    }
+};
