@@ -11,7 +11,7 @@
 
 bool ApplicationSetup::apply(QTranslator &translator)
 {
-    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/zndr-32.xpm")));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/zndr-32.png")));
 
     // The design face, and Japanese text in the default font (menus, buttons, boxes).
     DesignTable::substituteFaces();

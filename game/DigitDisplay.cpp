@@ -12,7 +12,7 @@ DigitDisplay::DigitDisplay()
     // On a scaled screen the pictures drawn at double size keep the bars sharp.
     const bool doubled = qApp && qApp->devicePixelRatio() > 1.0;
     for (int digit = 0; digit < 10; ++digit) {
-        const QString path = QStringLiteral(":/pictures/digit%1%2.xpm").arg(digit).arg(doubled ? "@2x" : "");
+        const QString path = QStringLiteral(":/pictures/digit%1%2.png").arg(digit).arg(doubled ? "@2x" : "");
         if (!m_img[digit].load(path))
             throw Failure(QStringLiteral("数字の画像 %1 を読み込めません。").arg(path));
         if (doubled)
