@@ -381,7 +381,18 @@ class Session:
             return False
 
     def _dump_stuck_program(self):
-        """Where a program that never showed its window is waiting, and what the WM said."""
+        """Where a program that never showed its window is waiting, what its windows look like
+        to the X server, and what the WM said."""
+        try:
+            print("--- window tree ---\n" + self.run(["xwininfo", "-root", "-tree"], check=False)[-6000:]
+                  + "\n---", flush=True)
+            if self.program is not None:
+                ids = self.run(["xdotool", "search", "--pid", str(self.program.pid)], check=False).split()
+                for w in ids:
+                    print(f"--- window {w} ---\n" + self.run(["xwininfo", "-id", w], check=False)
+                          + self.run(["xprop", "-id", w], check=False)[-3000:] + "\n---", flush=True)
+        except Exception as e:  # a broken display must not hide the stacks
+            print(f"no window tree: {e}", flush=True)
         gdb = shutil.which("gdb")
         if gdb and self.program is not None and self.program.poll() is None:
             result = subprocess.run([gdb, "-p", str(self.program.pid), "-batch", "-ex", "thread apply all bt"],
