@@ -341,10 +341,29 @@ class Session:
                    stdout=subprocess.DEVNULL,
                    stderr=open(os.path.join(self.tmp, "openbox.log"), "wb"))
 
-        def wm_ready():
+        def wm_announced():
             out = self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False)
             return "window id" in out
-        wait_until(wm_ready, 20, what="the window manager")
+        wait_until(wm_announced, 20, what="the window manager")
+        wait_until(self._wm_maps_windows, 20, interval=0, what="the window manager to map a window")
+
+    def _wm_maps_windows(self):
+        """Maps a throwaway window and tells whether the window manager showed it.
+
+        openbox announces itself on the root window before it has finished starting, and a
+        window mapped in that gap is never shown at all: the program's window would stay
+        unmapped for good. Only a window the manager has actually mapped proves it ready."""
+        title = f"zndr-wm-probe-{len(self.procs)}"
+        probe = self.spawn(["xmessage", "-title", title, "-name", title, "probe"],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            wait_until(lambda: self.windows("^" + title + "$"), 2, what="the probe window")
+            return True
+        except TestFailure:
+            return False
+        finally:
+            self._kill(probe)
+            self.procs.remove(probe)
 
     def program_env(self):
         env = self._base_env()
