@@ -388,16 +388,19 @@ class Session:
         except TestFailure:
             self._dump_stuck_program()
             raise
-        self.geometry()
         # The first frames may still be on their way: wait until the count display reads.
         wait_until(lambda: self._digits_painted(), 10, what="the first paint of the main window")
         return self.window
 
     def _digits_painted(self):
+        # Read where the window is now: it moves once more when the window manager's frame
+        # becomes known, and a place read before that move points beside the window.
+        rect = self.geometry()
         try:
-            return self.read_display(self.screenshot(), "C3") is not None
+            painted = self.read_display(self.screenshot(), "C3") is not None
         except TestFailure:
             return False
+        return painted and self.window_geometry(self.window) == rect
 
     def _dump_stuck_program(self):
         """Where a program that never showed its window is waiting, what its windows look like
