@@ -27,7 +27,10 @@ test: build
 package: build
 	cd $(BUILD_DIR) && cpack -G DEB
 
-bench: build
+bench:
+	@sh scripts/install-deps.sh --bench
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DZNDR_BENCH=ON
+	cmake --build $(BUILD_DIR) -j $(JOBS)
 	sh bench/run.sh $(BUILD_DIR)
 
 clean:

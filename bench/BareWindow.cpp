@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The reference for start-up and memory: the least a Qt Widgets program does to show a window.
+// The toolkit's floor: the least a Qt Widgets program does to show a window.
 #include <QApplication>
 #include <QWidget>
 

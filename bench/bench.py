@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""Measures start-up, memory, the game's timing, click throughput, the release handler and the
-idle cost of zndr on this machine, and prints one table.
+"""Measures what the player of zndr waits for, against a reference program that draws the same
+first frame with nothing behind it, and prints one table.
 
 Every program runs with a temporary HOME and XDG_CONFIG_HOME; the X programs run on a private
 Xvfb with a window manager (the end-to-end harness)."""
@@ -9,7 +9,6 @@ Xvfb with a window manager (the end-to-end harness)."""
 import argparse
 import json
 import os
-import re
 import statistics
 import subprocess
 import sys
@@ -19,14 +18,33 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 
-from harness import Session, TestFailure, check  # noqa: E402
+from harness import (BARS, BUTTON_RECT, CLIENT_HEIGHT, CLIENT_WIDTH, DIGIT_BARS, SLOTS,  # noqa: E402
+                     Session, TestFailure, check, wait_until)
 from test_game import LEFT, Game  # noqa: E402
 
-CLICK_MS = 9000  # the clicker's share of the 10 s play window, started when play shows
+# The stored record makes the record display show digits, so that the first complete frame
+# has all eight digits on it; no game here reaches it, so no name prompt opens.
+RECORD = "987"
+HOLDER = "ｸﾘｯｸ名人"
+STORE = f"[Zandor]\nMouseSet=Left\nRec(1)={RECORD}\nRnk(1)={HOLDER}\n"
+FIRST_FRAME = {"C1": 0, "C2": 0, "C3": 0, "T1": 1, "T2": 0,
+               "R1": int(RECORD[0]), "R2": int(RECORD[1]), "R3": int(RECORD[2])}
+LIT, UNLIT = "ff8c08", "000000"
+LARGE_STORE_BYTES = 1024 * 1024
+
+SETTLE_MS = 1000  # after the first complete frame, before peak memory is read
+PLAY_CLICK_MS = 8500  # the share of the 10 s play window a latency run uses
+CLICK_MS = 9000  # the throughput clicker's share of the play window
 MIN_RELEASES = 20000
 MAX_GAMES = 12
-SETTLE_MS = 1000  # after the window is mapped, before memory is read
 IDLE_S = 10.0
+
+# Targets: ratios of the game to the reference in one run.
+TARGET_STARTUP = 1.05
+TARGET_CPU = 1.05
+TARGET_MEMORY = 1.03
+TARGET_LATENCY = 1.10
+TARGET_HANDLER_SPREAD = 0.10
 
 
 def log(text):
@@ -44,54 +62,201 @@ class Opts:
         self.out = out
 
 
-# --- start-up and memory -----------------------------------------------------------------------
+def program(opts, name, *args):
+    return [os.path.join(opts.bin, name), *args]
 
-def start_program(s, mapwatch, program, settle_ms):
-    """Starts program under mapwatch; returns (process, its first report line as a dict)."""
-    proc = s.spawn([mapwatch, str(settle_ms), program], env=s.program_env(), cwd=s.tmp,
+
+def game_program(opts):
+    return program(opts, "zndr")
+
+
+def reference_program(opts, *extra):
+    return program(opts, "zndr_bench_reference", "--record", RECORD, "--holder", HOLDER, *extra)
+
+
+def large_store():
+    """About 1 MB of other games' groups, then the game's own group, last in the file."""
+    parts, size, group = [], 0, 0
+    tail = STORE
+    while size + len(tail.encode()) < LARGE_STORE_BYTES:
+        group += 1
+        block = f"[Game{group:05d}]\n" + "".join(
+            f"Rec({k})={(group * 7919 + k * 104729) % 1000000000}\nRnk({k})=Player {group}-{k}\n"
+            for k in range(1, 11))
+        parts.append(block)
+        size += len(block.encode())
+    parts.append(tail)
+    return "".join(parts)
+
+
+# --- first frame ---------------------------------------------------------------------------------
+
+def frame_pixels(shown):
+    """The bar centres of the given slots with the colour each must have, as framewatch takes them."""
+    lit_bars = {digit: bars for bars, digit in DIGIT_BARS.items()}
+    out = []
+    for slot, digit in shown.items():
+        left, top = SLOTS[slot]
+        for bar, (dx, dy) in sorted(BARS.items()):
+            out.append(f"{left + dx},{top + dy}={LIT if bar in lit_bars[digit] else UNLIT}")
+    return out
+
+
+def start_watched(s, argv, settle_ms=SETTLE_MS, dump=None, pixels=True):
+    """Starts argv under framewatch; returns (process, its report as a dict)."""
+    cmd = program(s.opts, "zndr_bench_framewatch", "-s", str(settle_ms), "-c", f"{CLIENT_WIDTH},{CLIENT_HEIGHT}")
+    if dump:
+        cmd += ["-d", dump]
+    if pixels:
+        cmd += frame_pixels(FIRST_FRAME)
+    proc = s.spawn(cmd + ["--"] + argv, env=s.program_env(), cwd=s.tmp,
                    stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     line = proc.stdout.readline().decode()
     if not line:
         err = proc.stderr.read().decode(errors="replace")
-        raise RuntimeError(f"{os.path.basename(program)} did not map a window: {err.strip()}")
+        raise TestFailure(f"{os.path.basename(argv[0])}: {err.strip()}")
     return proc, kv(line)
 
 
-def end_program(proc):
+def end_watched(proc):
     proc.stdin.close()
     proc.wait(timeout=10)
 
 
-def startup_and_memory(opts, runs):
-    mapwatch = os.path.join(opts.bin, "zndr_bench_mapwatch")
-    programs = {"bare": os.path.join(opts.bin, "zndr_bench_bare"), "zndr": os.path.join(opts.bin, "zndr")}
-    samples = {name: [] for name in programs}
-    with Session(opts, "bench-startup", start=False) as s:
-        for name, program in programs.items():  # warm the page cache; not counted
-            end_program(start_program(s, mapwatch, program, 0)[0])
+def run_once(s, argv, **kwargs):
+    proc, rep = start_watched(s, argv, **kwargs)
+    end_watched(proc)
+    return rep
+
+
+def first_frame_pairs(opts, runs, store, label):
+    """Alternating starts of the game and the reference (and the bare window, for the toolkit's
+    floor), the order rotated every round; per-round ratios of the game to the reference."""
+    programs = {"game": (game_program(opts), True), "reference": (reference_program(opts), True),
+                "bare": (program(opts, "zndr_bench_bare"), False)}
+    names = list(programs)
+    samples = {name: [] for name in names}
+    with Session(opts, f"bench-{label}", settings=store, start=False) as s:
+        for name in names:  # the page cache, and the game's first start in a new home; not counted
+            argv, pixels = programs[name]
+            run_once(s, argv, settle_ms=0, pixels=pixels)
         for i in range(runs):
-            # Alternate which one goes first, so that a drift of the machine hits both alike.
-            order = ["bare", "zndr"] if i % 2 == 0 else ["zndr", "bare"]
+            order = names[i % len(names):] + names[:i % len(names)]
             for name in order:
-                proc, rep = start_program(s, mapwatch, programs[name], SETTLE_MS)
-                end_program(proc)
-                samples[name].append((float(rep["mapped_s"]), int(rep["hwm_kb"])))
-    t = {n: [x[0] for x in v] for n, v in samples.items()}
-    m = {n: [x[1] for x in v] for n, v in samples.items()}
-    ratios = [z / b for z, b in zip(t["zndr"], t["bare"])]
-    mem_ratios = [z / b for z, b in zip(m["zndr"], m["bare"])]
-    log(f"start-up s, bare: {' '.join(f'{x:.3f}' for x in t['bare'])}")
-    log(f"start-up s, zndr: {' '.join(f'{x:.3f}' for x in t['zndr'])}")
-    log(f"peak RSS kB, bare: {m['bare']}  zndr: {m['zndr']}")
-    return {
-        "startup_ratio": statistics.median(ratios),
-        "startup_bare": statistics.median(t["bare"]),
-        "startup_zndr": statistics.median(t["zndr"]),
-        "mem_ratio": statistics.median(mem_ratios),
-        "mem_bare": statistics.median(m["bare"]),
-        "mem_zndr": statistics.median(m["zndr"]),
-        "runs": runs,
-    }
+                argv, pixels = programs[name]
+                rep = run_once(s, argv, pixels=pixels)
+                samples[name].append({"frame": float(rep["frame_s"]), "mapped": float(rep["mapped_s"]),
+                                      "cpu": float(rep["cpu_s"]), "hwm": int(rep["hwm_kb"])})
+    result = {}
+    for key in ("frame", "mapped", "cpu", "hwm"):
+        g = [x[key] for x in samples["game"]]
+        r = [x[key] for x in samples["reference"]]
+        b = [x[key] for x in samples["bare"]]
+        result[key] = {"ratio": statistics.median(a / c for a, c in zip(g, r)),
+                       "game": statistics.median(g), "reference": statistics.median(r),
+                       "bare": statistics.median(b),
+                       "floor_ratio": statistics.median(a / c for a, c in zip(g, b))}
+        log(f"{label} {key}: game {' '.join(f'{x:g}' for x in g)}")
+        log(f"{label} {key}: reference {' '.join(f'{x:g}' for x in r)}")
+        log(f"{label} {key}: bare {' '.join(f'{x:g}' for x in b)}")
+    result["runs"] = runs
+    return result
+
+
+def read_ppm(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    header = data.split(maxsplit=4)
+    check(header[0] == b"P6" and header[3] == b"255", f"{path}: not a binary PPM")
+    width, height = int(header[1]), int(header[2])
+    return width, height, header[4][:width * height * 3]
+
+
+def compare_frames(opts):
+    """Grabs the game's window and the reference's once their first frame is complete and
+    compares the client areas pixel for pixel (the menu bars too, as a second figure)."""
+    dumps = {}
+    with Session(opts, "bench-compare", settings=STORE, start=False) as s:
+        for name, argv in (("game", game_program(opts)), ("reference", reference_program(opts))):
+            path = os.path.join(opts.out, f"first-frame-{name}.ppm")
+            run_once(s, argv, settle_ms=500, dump=path)
+            dumps[name] = read_ppm(path)
+    (gw, gh, g), (rw, rh, r) = dumps["game"], dumps["reference"]
+    if (gw, gh) != (rw, rh):
+        return {"same_size": False, "sizes": ((gw, gh), (rw, rh))}
+    row = gw * 3
+    client_start = (gh - CLIENT_HEIGHT) * row
+
+    def differing(a, b):
+        return sum(1 for i in range(0, len(a), 3) if a[i:i + 3] != b[i:i + 3])
+    return {"same_size": True, "width": gw, "height": gh,
+            "client_diff": differing(g[client_start:], r[client_start:]),
+            "menu_diff": differing(g[:client_start], r[:client_start])}
+
+
+# --- latency -------------------------------------------------------------------------------------
+
+def latency_target(s, window):
+    """The latency meter's target for a window: where to click Command1, where C3 lies."""
+    x, y, w, h = s.window_geometry(window)
+    top = h - CLIENT_HEIGHT
+    bx, by, bw, bh = BUTTON_RECT
+    sx, sy = SLOTS["C3"]
+    return f"{window:#x}:{x + bx + bw // 2},{y + top + by + bh // 2}:{sx},{top + sy},36,64"
+
+
+def percentile(values, p):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(round(p / 100.0 * (len(ordered) - 1))))]
+
+
+def latency_pass(opts, releases, period_us, block):
+    """Releases on the game's Command1 during real games and on the reference's enabled button
+    beside it, taking turns, so that both meet the same load of the machine. A game's play
+    window holds a few hundred releases at most, so as many games as it takes."""
+    lat = {0: [], 1: []}
+    lost = 0
+    games = 0
+    with Session(opts, "bench-latency", settings=STORE) as s:
+        ref = s.spawn(reference_program(opts, "--enabled", "--at", "0,0"), env=s.program_env(), cwd=s.tmp)
+        ref_window = wait_until(lambda: [int(w) for w in s.run(["xdotool", "search", "--onlyvisible", "--pid",
+                                                                str(ref.pid)], check=False).split()],
+                                20, what="the reference window")[0]
+        targets = [latency_target(s, s.window), latency_target(s, ref_window)]
+        while min(len(lat[0]), len(lat[1])) < releases:
+            check(games < 12, f"latency: only {len(lat[0])} game releases shown after {games} games")
+            g = Game(s)
+            g.start()
+            play = g.wait_play()
+            g.watcher.stop()  # its screen polling would load the server during the run
+            left = releases - min(len(lat[0]), len(lat[1]))
+            max_ms = int(PLAY_CLICK_MS - (time.monotonic() - play) * 1000)
+            out = s.run(program(opts, "zndr_bench_latency", str(min(left, 990)), str(period_us), str(block),
+                                str(max_ms), *targets), timeout=max_ms / 1000 + 60)
+            for line in out.splitlines():
+                parts = line.split()
+                if parts[:1] == ["release"]:
+                    if parts[3] == "lost":
+                        lost += 1
+                    else:
+                        lat[int(parts[1])].append(float(parts[3]) / 1000.0)
+            games += 1
+            # The game ends 10 s after play began; then the next one can start.
+            time.sleep(max(0.0, play + 11.0 - time.monotonic()))
+    return {"game": lat[0], "reference": lat[1], "lost": lost, "games": games}
+
+
+def latency(opts, releases):
+    result = {}
+    # Turns of 10 releases at 20/s, of 50 back to back at full speed.
+    for label, period_us, block in (("20/s", 50000, 10), ("full speed", 0, 50)):
+        r = latency_pass(opts, releases, period_us, block)
+        result[label] = r
+        g, ref = r["game"], r["reference"]
+        log(f"latency {label}: game median {statistics.median(g):.3f} ms p99 {percentile(g, 99):.3f} ms "
+            f"({len(g)} shown); reference median {statistics.median(ref):.3f} ms p99 {percentile(ref, 99):.3f} ms "
+            f"({len(ref)} shown); {r['lost']} lost; {r['games']} games")
+    return result
 
 
 # --- idle cost -----------------------------------------------------------------------------------
@@ -121,22 +286,19 @@ def task_counters(pid):
 
 
 def idle_cost(opts):
-    mapwatch = os.path.join(opts.bin, "zndr_bench_mapwatch")
     result = {}
-    with Session(opts, "bench-idle", start=False) as s:
-        for name, program in (("bare", os.path.join(opts.bin, "zndr_bench_bare")),
-                              ("zndr", os.path.join(opts.bin, "zndr"))):
+    with Session(opts, "bench-idle", settings=STORE, start=False) as s:
+        for name, argv in (("reference", reference_program(opts)), ("game", game_program(opts))):
             # Two seconds to finish painting and settle before the quiet period.
-            proc, rep = start_program(s, mapwatch, program, 2000)
+            proc, rep = start_watched(s, argv, settle_ms=2000)
             pid = int(rep["pid"])
             before = task_counters(pid)
             time.sleep(IDLE_S)
             after = task_counters(pid)
-            threads = len(os.listdir(f"/proc/{pid}/task"))
-            end_program(proc)
+            end_watched(proc)
             result[name] = {"cpu_ms": (after[0] - before[0]) * 1000,
                             "run_ms": (after[1] - before[1]) / 1e6,
-                            "wakeups": after[2] - before[2], "threads": threads}
+                            "wakeups": after[2] - before[2]}
             log(f"idle {name}: {result[name]}")
     return result
 
@@ -182,7 +344,7 @@ def offscreen_env(tmp):
 
 def game_clock(opts, games):
     with tempfile.TemporaryDirectory(prefix="zndr-bench-clock-") as tmp:
-        out = subprocess.run([os.path.join(opts.bin, "zndr_bench_clock"), str(games)],
+        out = subprocess.run(program(opts, "zndr_bench_clock", str(games)),
                              env=offscreen_env(tmp), capture_output=True, timeout=30 + 16 * games, check=True)
     rows = [kv(line) for line in out.stdout.decode().splitlines() if line.startswith("game=")]
     check(len(rows) == games, f"the clock bench reported {len(rows)} games of {games}")
@@ -196,9 +358,15 @@ def game_clock(opts, games):
 def handler_cost(opts):
     """Median µs per call of each benchmark of the handler program (Google Benchmark)."""
     with tempfile.TemporaryDirectory(prefix="zndr-bench-handler-") as tmp:
-        out = subprocess.run([os.path.join(opts.bin, "zndr_bench_handler"), "--benchmark_repetitions=11",
-                              "--benchmark_report_aggregates_only=true", "--benchmark_format=json"],
-                             env=offscreen_env(tmp), capture_output=True, timeout=600)
+        store = os.path.join(tmp, "large.ini")
+        with open(store, "w", encoding="utf-8") as f:
+            f.write(large_store())
+        # Repetitions of all cases interleaved in random order, so that a drift of the shared
+        # machine spreads over every case instead of landing on whichever ran then.
+        out = subprocess.run(program(opts, "zndr_bench_handler", f"--large-store={store}",
+                                     "--benchmark_repetitions=11", "--benchmark_enable_random_interleaving=true",
+                                     "--benchmark_report_aggregates_only=true", "--benchmark_format=json"),
+                             env=offscreen_env(tmp), capture_output=True, timeout=900)
     check(out.returncode == 0, f"the handler bench failed:\n{out.stderr.decode(errors='replace')}")
     scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
     result = {}
@@ -228,29 +396,92 @@ def machine():
     return f"{model}, {os.cpu_count()} CPUs, {mem_kb / 1048576:.1f} GiB RAM"
 
 
+def startup_rows(r, what):
+    n = r["runs"]
+    f, c, m, h = r["frame"], r["cpu"], r["mapped"], r["hwm"]
+    return [
+        (f"start-up{what}, process start to first complete frame (game / reference)",
+         f"{f['ratio']:.3f} (medians {f['game'] * 1000:.1f} / {f['reference'] * 1000:.1f} ms, {n} pairs)",
+         f"≤ {TARGET_STARTUP}", verdict(f["ratio"] <= TARGET_STARTUP)),
+        (f"CPU time to the first complete frame{what} (game / reference)",
+         f"{c['ratio']:.3f} (medians {c['game'] * 1000:.1f} / {c['reference'] * 1000:.1f} ms)",
+         f"≤ {TARGET_CPU}", verdict(c["ratio"] <= TARGET_CPU)),
+        (f"start-up{what}, process start to window mapped (game / reference)",
+         f"{m['ratio']:.3f} (medians {m['game'] * 1000:.1f} / {m['reference'] * 1000:.1f} ms)", "-", "-"),
+        (f"peak memory{what}, VmHWM 1 s after the first frame (game / reference)",
+         f"{h['ratio']:.3f} (medians {h['game'] / 1024:.1f} / {h['reference'] / 1024:.1f} MiB)",
+         f"≤ {TARGET_MEMORY}", verdict(h["ratio"] <= TARGET_MEMORY)),
+    ]
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build", help="the build folder")
-    parser.add_argument("--runs", type=int, default=12, help="start-up runs of each program")
+    parser.add_argument("--pairs", type=int, default=30, help="start-up rounds")
+    parser.add_argument("--releases", type=int, default=500, help="releases per latency figure")
     parser.add_argument("--games", type=int, default=5, help="games for the clock figures")
-    parser.add_argument("--only", action="append",
-                        choices=["startup", "clock", "clicks", "handler", "idle"])
+    parts = ["frame", "startup", "large", "latency", "handler", "clock", "clicks", "idle"]
+    parser.add_argument("--only", action="append", choices=parts)
     args = parser.parse_args()
     bindir = os.path.join(os.path.abspath(args.build), "bin")
+    only = set(args.only or parts)
+    rows = []
+    frame_ok = True
     with tempfile.TemporaryDirectory(prefix="zndr-bench-out-") as out:
         opts = Opts(bindir, out)
-        only = set(args.only or ["startup", "clock", "clicks", "handler", "idle"])
-        rows = []
+        if "frame" in only:
+            c = compare_frames(opts)
+            frame_ok = c["same_size"] and c["client_diff"] == 0
+            if not c["same_size"]:
+                rows.append(("first frame, game and reference grabbed and compared", f"window sizes differ: {c['sizes']}",
+                             "identical", verdict(False)))
+            else:
+                rows.append((f"first frame, client areas grabbed and compared ({CLIENT_WIDTH} x {CLIENT_HEIGHT})",
+                             f"{c['client_diff']} pixels differ; menu bars: {c['menu_diff']} pixels differ",
+                             "identical", verdict(c["client_diff"] == 0)))
+        startup = None
         if "startup" in only:
-            r = startup_and_memory(opts, args.runs)
-            rows.append(("start-up, process start to window mapped (zndr / bare Qt window)",
-                         f"{r['startup_ratio']:.3f} (medians {r['startup_zndr'] * 1000:.1f} / "
-                         f"{r['startup_bare'] * 1000:.1f} ms, {r['runs']} runs each)",
-                         "≤ 1.25", verdict(r["startup_ratio"] <= 1.25)))
-            rows.append(("peak resident memory after start-up (zndr / bare)",
-                         f"{r['mem_ratio']:.3f} (medians {r['mem_zndr'] / 1024:.1f} / "
-                         f"{r['mem_bare'] / 1024:.1f} MiB)",
-                         "≤ 1.15", verdict(r["mem_ratio"] <= 1.15)))
+            startup = first_frame_pairs(opts, args.pairs, STORE, "startup")
+            rows += startup_rows(startup, "")
+            f, m = startup["frame"], startup["mapped"]
+            rows.append(("toolkit's floor: an empty QWidget, process start to mapped (game / empty window)",
+                         f"{m['floor_ratio']:.3f} (medians {m['game'] * 1000:.1f} / {m['bare'] * 1000:.1f} ms; "
+                         f"peak memory {startup['hwm']['floor_ratio']:.3f})", "-", "-"))
+        if "large" in only:
+            large = first_frame_pairs(opts, args.pairs, large_store(), "large")
+            f, h = large["frame"], large["hwm"]
+            rows.append(("start-up with a 1 MB Velmora.ini, to first complete frame (game / reference)",
+                         f"{f['ratio']:.3f} (medians {f['game'] * 1000:.1f} / {f['reference'] * 1000:.1f} ms"
+                         + (f"; small store {startup['frame']['game'] * 1000:.1f} ms" if startup else "")
+                         + f"; CPU {large['cpu']['ratio']:.3f}; peak memory {h['ratio']:.3f})",
+                         f"≤ {TARGET_STARTUP}", verdict(f["ratio"] <= TARGET_STARTUP)))
+        if "latency" in only:
+            lat = latency(opts, args.releases)
+            for label, r in lat.items():
+                g, ref = r["game"], r["reference"]
+                gm, rm = statistics.median(g), statistics.median(ref)
+                gp, rp = percentile(g, 99), percentile(ref, 99)
+                lost = r["lost"]
+                rows.append((f"latency at {label}, XTest release on Command1 to first damage of C3 "
+                             f"(game / reference, {len(g)} / {len(ref)} releases)",
+                             f"median {gm / rm:.3f} ({gm:.2f} / {rm:.2f} ms), p99 {gp / rp:.3f} "
+                             f"({gp:.2f} / {rp:.2f} ms)" + (f"; {lost} releases never shown" if lost else ""),
+                             f"≤ {TARGET_LATENCY} each",
+                             verdict(gm / rm <= TARGET_LATENCY and gp / rp <= TARGET_LATENCY and lost == 0
+                                     and min(len(g), len(ref)) >= args.releases)))
+        if "handler" in only:
+            h = handler_cost(opts)
+            cases = [(f"countedRelease/low:{lo}/high:{hi}/large:{large}", f"{lo}–{hi}{' 1 MB' if large else ''}")
+                     for large in (0, 1) for lo, hi in ((1, 9), (10, 99), (100, 999))]
+            values = [h.get(name, float("nan")) for name, _ in cases]
+            spread = max(values) / min(values) - 1.0
+            rows.append(("release handler Command1_MouseUp per counted release, by count and store "
+                         "(median of 11)",
+                         "; ".join(f"{label}: {v:.2f} µs" for (_, label), v in zip(cases, values))
+                         + f"; spread {spread * 100:.1f}% (empty handler "
+                           f"{h.get('emptyHandlerFloor', float('nan')) * 1000:.1f} ns; whole release event "
+                           f"via the button {h.get('releaseEventThroughTheButton', float('nan')):.2f} µs)",
+                         f"flat within {TARGET_HANDLER_SPREAD * 100:.0f}%", verdict(spread <= TARGET_HANDLER_SPREAD)))
         if "clock" in only:
             countdown, play = game_clock(opts, args.games)
             worst_play = max(play, key=lambda x: abs(x - 10.0))
@@ -273,21 +504,12 @@ def main():
                          + ("" if inside else "; some clicks fell outside the play window"),
                          "100% counted",
                          verdict(counted == sent and inside and sent >= MIN_RELEASES)))
-        if "handler" in only:
-            h = handler_cost(opts)
-            floor = h.get("emptyHandlerFloor", float("nan"))
-            counted_call = h.get("countedRelease", float("nan"))
-            through = h.get("releaseEventThroughTheButton", float("nan"))
-            rows.append(("release handler Command1_MouseUp, counted release (median per call)",
-                         f"{counted_call:.2f} µs (empty handler {floor * 1000:.1f} ns; "
-                         f"whole release event via the button {through:.2f} µs)",
-                         "≤ 20 µs", verdict(counted_call <= 20.0)))
         if "idle" in only:
             idle = idle_cost(opts)
-            z, b = idle["zndr"], idle["bare"]
-            rows.append((f"idle cost over {IDLE_S:.0f} s (zndr; bare Qt window)",
+            z, b = idle["game"], idle["reference"]
+            rows.append((f"idle cost over {IDLE_S:.0f} s (game; reference)",
                          f"CPU {z['cpu_ms']:.0f} ms (run time {z['run_ms']:.2f} ms), "
-                         f"{z['wakeups']} wake-ups; bare: CPU {b['cpu_ms']:.0f} ms "
+                         f"{z['wakeups']} wake-ups; reference: CPU {b['cpu_ms']:.0f} ms "
                          f"(run time {b['run_ms']:.2f} ms), {b['wakeups']} wake-ups",
                          "0", verdict(z["cpu_ms"] == 0 and z["wakeups"] == 0)))
 
@@ -297,8 +519,9 @@ def main():
     print("|---|---|---|---|")
     for row in rows:
         print("| " + " | ".join(row) + " |")
-    # A missed target is a finding in the table, not a failure of the run.
-    return 0
+    # A missed target is a finding in the table, not a failure of the run; a reference that
+    # does not draw the game's frame makes every ratio meaningless.
+    return 0 if frame_ok else 1
 
 
 if __name__ == "__main__":

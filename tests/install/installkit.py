@@ -29,6 +29,9 @@ def options():
     parser.add_argument("--out", default=os.path.join(tempfile.gettempdir(), "zndr-install-out"),
                         help="folder for screenshots")
     parser.add_argument("--case", action="append", help="case to run (default: all)")
+    parser.add_argument("--source", help="the source tree (packaging tests)")
+    parser.add_argument("--packages", help="folder of the built package (packaging tests)")
+    parser.add_argument("--unoptimised", action="store_true", help="the build is not optimised")
     opts = parser.parse_args()
     opts.build = os.path.abspath(opts.build)
     opts.bin = os.path.join(opts.build, "bin")

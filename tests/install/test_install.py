@@ -43,7 +43,7 @@ def check_layout(prefix):
     for name in ("zndr", "zndr-regsvr"):
         check(os.access(os.path.join(folder, name), os.X_OK), f"{name} is not executable")
 
-    link = os.path.join(prefix, "bin", "zndr")
+    link = os.path.join(prefix, "games", "zndr")
     check(os.path.islink(link), f"{link} is not a symbolic link")
     check(os.readlink(link) == "../lib/zandor/zndr",
           f"{link} points to {os.readlink(link)!r}, not the program beside its files")
@@ -56,6 +56,8 @@ def check_layout(prefix):
     check(os.path.isfile(metainfo), f"no metainfo {metainfo}")
     # The names all derive from one id: the entry's icon and the metainfo's launchable must match.
     check(desktop_values(entry).get("Icon") == APP_ID, "the desktop entry names another icon")
+    # The menu runs the link of this prefix, not the one the build was set up for.
+    check(desktop_values(entry).get("Exec") == link, f"the desktop entry runs {desktop_values(entry).get('Exec')!r}")
     component = ET.parse(metainfo).getroot()
     check(component.findtext("id") == APP_ID, "the metainfo has another id")
     check(component.findtext("launchable") == APP_ID + ".desktop",
@@ -90,7 +92,7 @@ def installed(opts):
         check_layout(prefix)
         folder = os.path.realpath(os.path.join(prefix, "lib", "zandor"))
 
-        with Session(with_bin(opts, os.path.join(prefix, "bin")), "installed", start=False) as s:
+        with Session(with_bin(opts, os.path.join(prefix, "games")), "installed", start=False) as s:
             check(not os.listdir(s.home) and not os.listdir(s.config), "the home is not empty")
             s.start()
             # Start-up registers the library of the program's real folder, not of the link's.
@@ -119,7 +121,7 @@ def two_copies(opts):
         installed_lib = os.path.join(os.path.realpath(prefix), "lib", "zandor", "VLVer.ocx")
         build_lib = os.path.join(os.path.realpath(opts.bin), "VLVer.ocx")
         copies = {"build tree": (opts.bin, build_lib),
-                  "installed copy": (os.path.join(prefix, "bin"), installed_lib)}
+                  "installed copy": (os.path.join(prefix, "games"), installed_lib)}
 
         with Session(opts, "two-copies", start=False) as s:
             # The user once ran the installed copy: the build tree starts from that registration.
@@ -153,7 +155,7 @@ def moved_install(opts):
         shutil.move(prefix, moved)
         lib = os.path.join(os.path.realpath(moved), "lib", "zandor", "VLVer.ocx")
 
-        with Session(with_bin(opts, os.path.join(moved, "bin")), "moved", start=False) as s:
+        with Session(with_bin(opts, os.path.join(moved, "games")), "moved", start=False) as s:
             os.makedirs(os.path.dirname(user_registry(s)))
             with open(user_registry(s), "w", encoding="utf-8") as f:
                 json.dump({"classes": {CONTROL_CLASS: {"server": os.path.join(tmp, "deleted", "VLVer.ocx"),
