@@ -29,6 +29,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "XPixel.h"
+
 enum { MaxPixels = 256 };
 
 typedef struct {
@@ -75,24 +77,6 @@ static long statusField(pid_t pid, const char *field)
     }
     fclose(f);
     return value;
-}
-
-static int channelShift(unsigned long mask)
-{
-    int shift = 0;
-    while (mask && !(mask & 1ul)) {
-        mask >>= 1;
-        ++shift;
-    }
-    return shift;
-}
-
-static unsigned long toRgb(const Visual *visual, unsigned long pixel)
-{
-    const unsigned long r = (pixel & visual->red_mask) >> channelShift(visual->red_mask);
-    const unsigned long g = (pixel & visual->green_mask) >> channelShift(visual->green_mask);
-    const unsigned long b = (pixel & visual->blue_mask) >> channelShift(visual->blue_mask);
-    return ((r & 0xff) << 16) | ((g & 0xff) << 8) | (b & 0xff);
 }
 
 static int xErrors = 0;

@@ -42,6 +42,8 @@
 #include <string.h>
 #include <time.h>
 
+#include "XPixel.h"
+
 static volatile sig_atomic_t stopRequested = 0;
 
 static void onSignal(int sig)
@@ -304,24 +306,6 @@ typedef struct {
     int x, y, w, h;
     unsigned long value;
 } Probe;
-
-static int channelShift(unsigned long mask)
-{
-    int shift = 0;
-    while (mask && !(mask & 1ul)) {
-        mask >>= 1;
-        ++shift;
-    }
-    return shift;
-}
-
-static unsigned long toRgb(const Visual *visual, unsigned long pixel)
-{
-    const unsigned long r = (pixel & visual->red_mask) >> channelShift(visual->red_mask);
-    const unsigned long g = (pixel & visual->green_mask) >> channelShift(visual->green_mask);
-    const unsigned long b = (pixel & visual->blue_mask) >> channelShift(visual->blue_mask);
-    return ((r & 0xff) << 16) | ((g & 0xff) << 8) | (b & 0xff);
-}
 
 static unsigned long sample(Display *dpy, Window root, const Visual *visual, const Probe *s)
 {
