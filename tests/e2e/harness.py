@@ -341,10 +341,29 @@ class Session:
                    stdout=subprocess.DEVNULL,
                    stderr=open(os.path.join(self.tmp, "openbox.log"), "wb"))
 
-        def wm_ready():
+        def wm_announced():
             out = self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False)
             return "window id" in out
-        wait_until(wm_ready, 20, what="the window manager")
+        wait_until(wm_announced, 20, what="the window manager")
+        wait_until(self._wm_maps_windows, 20, interval=0, what="the window manager to map a window")
+
+    def _wm_maps_windows(self):
+        """Maps a throwaway window and tells whether the window manager showed it.
+
+        openbox announces itself on the root window before it has finished starting, and a
+        window mapped in that gap is never shown at all: the program's window would stay
+        unmapped for good. Only a window the manager has actually mapped proves it ready."""
+        title = f"zndr-wm-probe-{len(self.procs)}"
+        probe = self.spawn(["xmessage", "-title", title, "-name", title, "probe"],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            wait_until(lambda: self.windows("^" + title + "$"), 2, what="the probe window")
+            return True
+        except TestFailure:
+            return False
+        finally:
+            self._kill(probe)
+            self.procs.remove(probe)
 
     def program_env(self):
         env = self._base_env()
@@ -369,19 +388,33 @@ class Session:
         except TestFailure:
             self._dump_stuck_program()
             raise
-        self.geometry()
         # The first frames may still be on their way: wait until the count display reads.
         wait_until(lambda: self._digits_painted(), 10, what="the first paint of the main window")
         return self.window
 
     def _digits_painted(self):
+        # Read where the window is now: it moves once more when the window manager's frame
+        # becomes known, and a place read before that move points beside the window.
+        rect = self.geometry()
         try:
-            return self.read_display(self.screenshot(), "C3") is not None
+            painted = self.read_display(self.screenshot(), "C3") is not None
         except TestFailure:
             return False
+        return painted and self.window_geometry(self.window) == rect
 
     def _dump_stuck_program(self):
-        """Where a program that never showed its window is waiting, and what the WM said."""
+        """Where a program that never showed its window is waiting, what its windows look like
+        to the X server, and what the WM said."""
+        try:
+            print("--- window tree ---\n" + self.run(["xwininfo", "-root", "-tree"], check=False)[-6000:]
+                  + "\n---", flush=True)
+            if self.program is not None:
+                ids = self.run(["xdotool", "search", "--pid", str(self.program.pid)], check=False).split()
+                for w in ids:
+                    print(f"--- window {w} ---\n" + self.run(["xwininfo", "-id", w], check=False)
+                          + self.run(["xprop", "-id", w], check=False)[-3000:] + "\n---", flush=True)
+        except Exception as e:  # a broken display must not hide the stacks
+            print(f"no window tree: {e}", flush=True)
         gdb = shutil.which("gdb")
         if gdb and self.program is not None and self.program.poll() is None:
             result = subprocess.run([gdb, "-p", str(self.program.pid), "-batch", "-ex", "thread apply all bt"],
