@@ -21,19 +21,18 @@ QString trimmedBody(const QStringList &lines)
 
 HelpFile HelpFile::load(const QString &path)
 {
-    QString text;
-    switch (TextFile::read(path, MaximumSize, text)) {
+    QByteArray bytes;
+    switch (TextFile::read(path, MaximumSize, bytes)) {
     case TextFile::Problem::None:
         break;
     case TextFile::Problem::TooLarge:
         throw Failure(QStringLiteral("ヘルプ ファイル %1 は大きすぎます。").arg(path));
-    case TextFile::Problem::NotText:
-        throw Failure(QStringLiteral("%1 はヘルプ ファイルではないか、壊れています。").arg(path));
     default:
         throw Failure(QStringLiteral("ヘルプ ファイル %1 を開けません。").arg(path));
     }
     try {
-        return parse(text.toUtf8());
+        // Bytes that are not text fail here, with every other sign of a damaged file.
+        return parse(bytes);
     } catch (const Failure &) {
         throw Failure(QStringLiteral("%1 はヘルプ ファイルではないか、壊れています。").arg(path));
     }

@@ -11,7 +11,7 @@
 
 namespace TextFile {
 
-enum class Problem { None, Missing, NotRegular, Unreadable, TooLarge, NotText };
+enum class Problem { None, Missing, NotRegular, Unreadable, TooLarge };
 
 // The text of bytes that are UTF-8 and hold no NUL; nothing otherwise.
 inline std::optional<QString> decode(const QByteArray &bytes)
@@ -23,8 +23,10 @@ inline std::optional<QString> decode(const QByteArray &bytes)
     return text;
 }
 
-// A pipe or a device would block the open or never end, so only a regular file is opened.
-inline Problem read(const QString &path, qint64 maxSize, QString &text)
+// The bytes of a regular file of at most maxSize bytes; whether they are text is decode()'s
+// business, done once by the reader that parses them. A pipe or a device would block the open
+// or never end, so only a regular file is opened.
+inline Problem read(const QString &path, qint64 maxSize, QByteArray &bytes)
 {
     const QFileInfo info(path);
     if (!info.exists())
@@ -36,15 +38,11 @@ inline Problem read(const QString &path, qint64 maxSize, QString &text)
         return Problem::Unreadable;
     if (file.size() > maxSize)
         return Problem::TooLarge;
-    const QByteArray bytes = file.read(maxSize + 1);
+    bytes = file.read(maxSize + 1);
     if (file.error() != QFileDevice::NoError)
         return Problem::Unreadable;
     if (bytes.size() > maxSize)
         return Problem::TooLarge;
-    auto decoded = decode(bytes);
-    if (!decoded)
-        return Problem::NotText;
-    text = *decoded;
     return Problem::None;
 }
 

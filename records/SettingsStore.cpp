@@ -287,7 +287,7 @@ bool SettingsStore::SaveSettingsIf(const QString &appName, const QString &sectio
     QByteArray content;
     QFile existing(path);
     if (existing.exists()) {
-        if (!QFileInfo(path).isFile() || !existing.open(QIODevice::ReadOnly))
+        if (!existing.open(QIODevice::ReadOnly))
             throw Failure(QStringLiteral("設定ファイル %1 を読めません。").arg(path));
         content = existing.readAll();
         existing.close();

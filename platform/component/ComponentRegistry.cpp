@@ -166,16 +166,14 @@ QJsonObject ComponentRegistry::parse(const QByteArray &bytes, const QString &ori
 
 QJsonObject ComponentRegistry::load(const QString &path)
 {
-    QString text;
-    switch (TextFile::read(path, MaximumSize, text)) {
+    QByteArray bytes;
+    switch (TextFile::read(path, MaximumSize, bytes)) {
     case TextFile::Problem::None:
-        return parse(text.toUtf8(), path);
+        return parse(bytes, path);
     case TextFile::Problem::Missing:
         return {};
     case TextFile::Problem::TooLarge:
         throw Failure(QStringLiteral("コンポーネント レジストリ %1 は大きすぎます。").arg(path));
-    case TextFile::Problem::NotText:
-        throw damaged(path, QStringLiteral("UTF-8 のテキストではありません。"));
     default:
         throw Failure(QStringLiteral("コンポーネント レジストリ %1 を読めません。").arg(path));
     }
