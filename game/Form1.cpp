@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QStyle>
 
@@ -55,6 +56,10 @@ Form1::Form1()
     buildMenu();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     createVersionControl();
+    // The store copies a damaged file aside before it rewrites it; the player hears where to.
+    SettingsStore::keptCopyNotice = [window = QPointer<QWidget>(this)](const QString &text) {
+        QMessageBox::warning(window, QString::fromUtf8(Form1Design::Design.caption), text);
+    };
 }
 
 Form1::~Form1() = default;
@@ -370,10 +375,10 @@ void Form1::CheckRecord()
         step([&] {
             const QString count = ClickCount.text();
             try {
-                SettingsStore::SaveSettingsIf(
-                    AppName, SectionName, SettingsKeys::BestRecord,
-                    [&](const QString &stored) { return RecordRules::isNewRecord(count, stored); },
-                    {{SettingsKeys::BestRecordHolder, name}, {SettingsKeys::BestRecord, count}});
+                SettingsStore::SaveSettings(AppName, SectionName,
+                                            {{SettingsKeys::BestRecordHolder, name}, {SettingsKeys::BestRecord, count}},
+                                            SettingsKeys::BestRecord,
+                                            [&](const QString &stored) { return RecordRules::isNewRecord(count, stored); });
             } catch (const Failure &failure) {
                 warnRecordNotStored(this, failure.message());
             } catch (...) {

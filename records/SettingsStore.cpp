@@ -2,31 +2,37 @@
 #include "SettingsStore.h"
 
 #include "Failure.h"
-#include "TextFile.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QStringList>
-#include <QTemporaryFile>
 #include <QThread>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <sys/file.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
-QString configFolder()
+// No write keeps the window waiting longer than this for a lock.
+constexpr int LockWaitMs = 2500;
+
+struct Descriptor
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-}
+    int fd;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
 
 QString textOf(const QVariant &value)
 {
@@ -36,193 +42,173 @@ QString textOf(const QVariant &value)
     return value.toString();
 }
 
-// True when the value reads back as it stands: the forms the store writes itself, and plain
-// text. A continued line, an open or stray quote, a comment after the value, an unknown escape
-// or another program's typed value would lose text when the file is rewritten.
-bool isLosslessValue(const QString &value)
+// True when QSettings reads the value as it stands: plain text and the forms it writes itself.
+// A continued line, a stray quote, a comment after the value, an unknown escape or another
+// program's typed value would lose text when the file is rewritten.
+bool readsAsWritten(QByteArrayView value)
 {
-    if (value.startsWith(QLatin1Char('@')) && !value.startsWith(QLatin1String("@@")))
+    if (value.startsWith('@') && !value.startsWith("@@"))
         return false;
-    int quotes = 0;
-    qsizetype lastQuote = -1;
+    qsizetype quotes = 0, lastQuote = -1;
     for (qsizetype i = 0; i < value.size(); ++i) {
-        const QChar c = value.at(i);
-        if (c == QLatin1Char('\\')) {
-            if (++i == value.size()
-                || !QStringView(u"\\\"'?abfnrtvx01234567").contains(value.at(i)))
+        if (value[i] == '\\') {
+            if (++i == value.size() || !std::strchr("\\\"'?abfnrtvx01234567", value[i]))
                 return false;
-        } else if (c == QLatin1Char('"')) {
-            ++quotes;
+        } else if (value[i] == '"') {
             lastQuote = i;
-        } else if (c == QLatin1Char(';') && quotes % 2 == 0) {
+            ++quotes;
+        } else if (value[i] == ';' && quotes % 2 == 0) {
             return false;
         }
     }
-    return quotes == 0 || (quotes == 2 && value.startsWith(QLatin1Char('"')) && lastQuote == value.size() - 1);
+    return quotes == 0 || (quotes == 2 && value.startsWith('"') && lastQuote == value.size() - 1);
 }
 
-// A writer killed while taking the lock leaves a lock file that names no owner; the store's lock
-// would then hold every later writer off until the file is half a minute old. A live writer
-// names itself within microseconds of making the file, so an ownerless one soon counts as stale.
-void removeOwnerlessLock(const QString &lockPath)
+// True when a rewrite keeps all the file holds: UTF-8 lines that are section headers or keys
+// given once, with values QSettings reads as they stand. Comments and other lines are dropped.
+bool rewritesWhole(QByteArrayView bytes)
 {
-    QLockFile lock(lockPath);
-    for (int wait = 0; wait < 10; ++wait) {
-        const QFileInfo info(lockPath);
-        qint64 pid = 0;
-        QString host, application;
-        if (!info.exists() || lock.getLockInfo(&pid, &host, &application))
-            return;
-        if (qAbs(info.lastModified().msecsTo(QDateTime::currentDateTime())) >= 200) {
-            lock.removeStaleLockFile();
-            return;
+    if (!bytes.isValidUtf8() || bytes.contains('\0'))
+        return false;
+    QSet<QByteArray> keys;
+    QByteArray section;
+    for (qsizetype start = 0, end; start < bytes.size(); start = end + 1) {
+        end = bytes.indexOf('\n', start);
+        const QByteArrayView line = bytes.sliced(start, (end < 0 ? (end = bytes.size()) : end) - start).trimmed();
+        const qsizetype equals = line.indexOf('=');
+        if (line.startsWith('[') && line.indexOf(']') == line.size() - 1) {
+            section = line.toByteArray();
+        } else if (!line.isEmpty()) {
+            QByteArray key = line.first(qMax(equals, 0)).trimmed().toByteArray();
+            if (key.contains('%') || key.contains('\\'))
+                key = QByteArray::fromPercentEncoding(key).replace('\\', '/');
+            const qsizetype known = keys.size();
+            keys.insert(section + '\0' + key);
+            if (equals < 0 || line.startsWith(';') || line.startsWith('[') || keys.size() == known
+                || !readsAsWritten(line.sliced(equals + 1).trimmed()))
+                return false;
         }
-        QThread::msleep(25);
     }
+    return true;
 }
 
-// The system's reason for a failed write, in the words a player reads.
-QString reasonText(int error)
+// Why a write of about `needed` bytes fails, as the file system tells it: an errno, or 0.
+int writeError(const QString &path, qint64 needed)
 {
-    switch (error) {
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("書き込みが許可されていません");
-    case EROFS:
-        return QStringLiteral("読み取り専用のファイルシステムです");
-    case ENOSPC:
-        return QStringLiteral("ディスクの空き容量がありません");
-    case EDQUOT:
-        return QStringLiteral("ディスクの使用量が上限に達しています");
-    case ENOTDIR:
-        return QStringLiteral("途中にフォルダーではないファイルがあります");
-    case 0:
-        return QStringLiteral("原因はわかりません");
-    default:
-        return QString::fromLocal8Bit(std::strerror(error));
-    }
+    // Through a link the new file is made beside the link's target, and takes its place.
+    const QString target = QFileInfo(path).canonicalFilePath().isEmpty() ? path : QFileInfo(path).canonicalFilePath();
+    const QByteArray file = QFile::encodeName(target), folder = QFile::encodeName(QFileInfo(target).absolutePath());
+    struct statvfs fs;
+    const bool known = ::statvfs(folder.constData(), &fs) == 0;
+    if (known && (fs.f_flag & ST_RDONLY))
+        return EROFS;
+    if (::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0
+        || (::faccessat(AT_FDCWD, file.constData(), W_OK, AT_EACCESS) != 0 && errno != ENOENT))
+        return errno;
+    return known && qint64(fs.f_bavail) * qint64(fs.f_frsize) < needed ? ENOSPC : 0;
+}
+
+Failure writeFailure(const QString &path, const QString &reason)
+{
+    return Failure(QStringLiteral("設定ファイルに書き込めません（%1）。\n%2").arg(reason, path));
 }
 
 Failure writeFailure(const QString &path, int error)
 {
-    return Failure(QStringLiteral("設定ファイルに書き込めません（%1）。\n%2").arg(reasonText(error), path));
-}
-
-// Makes the folder and those above it that are missing; returns the errno of the first that
-// cannot be made, or 0.
-int makeFolder(const QString &folder)
-{
-    if (QFileInfo(folder).isDir())
-        return 0;
-    QString current;
-    const QStringList parts = QDir::cleanPath(QFileInfo(folder).absoluteFilePath()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    for (const QString &part : parts) {
-        current += QLatin1Char('/') + part;
-        const QByteArray name = QFile::encodeName(current);
-        if (::mkdir(name.constData(), 0777) == 0)
-            continue;
-        const int error = errno;
-        struct stat info;
-        if (::stat(name.constData(), &info) != 0)
-            return error;
-        if (!S_ISDIR(info.st_mode))
-            return ENOTDIR;
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return writeFailure(path, QStringLiteral("書き込みが許可されていません"));
+    case EROFS:
+        return writeFailure(path, QStringLiteral("読み取り専用のファイルシステムです"));
+    case ENOSPC:
+        return writeFailure(path, QStringLiteral("ディスクの空き容量がありません"));
+    case EEXIST:
+    case ENOTDIR:
+        return writeFailure(path, QStringLiteral("途中にフォルダーではないファイルがあります"));
+    case 0:
+        return writeFailure(path, QStringLiteral("原因はわかりません"));
     }
-    return 0;
+    return writeFailure(path, QString::fromLocal8Bit(std::strerror(error)));
 }
 
-// Why a write of about `size` bytes to the file fails: the errno of the first of its steps that
-// fails here, or 0 when none does.
-int writeError(const QString &path, qint64 size)
+// QSettings takes its own lock for the write and waits on it without end. Taking it first, with
+// the time left, bounds that wait: the write then finds it free. A lock older than a second that
+// no running program holds counts as stale; one still there after the wait is named.
+void awaitSettingsLock(const QString &path, const QDeadlineTimer &deadline, qint64 needed)
 {
-    const QByteArray file = QFile::encodeName(path);
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    // The new file is made beside the old one and takes its place, so both must be writable.
-    if (::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0)
-        return errno;
-    if (::faccessat(AT_FDCWD, file.constData(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
-        return errno;
-    // Room for the new file.
-    QByteArray probe = file + ".space-XXXXXX";
-    const int fd = ::mkstemp(probe.data());
-    if (fd < 0)
-        return errno;
-    int error = 0;
-    const QByteArray block(4096, '\0');
-    for (qint64 left = size + block.size(); left > 0 && error == 0; left -= block.size()) {
-        if (::write(fd, block.constData(), block.size()) < 0)
-            error = errno;
+    const QString lockPath = path + QStringLiteral(".lock");
+    const QFileInfo info(lockPath);
+    QLockFile lock(lockPath);
+    lock.setStaleLockTime(1000);
+    if ((info.exists() || info.isSymLink()) && !info.isFile())
+        throw writeFailure(path, QStringLiteral("ロックファイル %1 を削除できません").arg(lockPath));
+    if (lock.tryLock(qMax<qint64>(deadline.remainingTime(), 0))) {
+        lock.unlock();
+        return;
     }
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    ::unlink(probe.constData());
-    return error;
+    if (lock.error() != QLockFile::LockFailedError)
+        throw writeFailure(path, writeError(path, needed));
+    // A holder that runs keeps a lock of the system on the file.
+    const Descriptor held{::open(QFile::encodeName(lockPath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    if (held.fd >= 0 && ::flock(held.fd, LOCK_EX | LOCK_NB) != 0)
+        throw writeFailure(path, QStringLiteral("別のプログラムが書き込み中です"));
+    throw writeFailure(path, QStringLiteral("ロックファイル %1 を削除できません").arg(lockPath));
 }
 
-// One key of the file's bytes. QSettings takes a file whose size and time stamp look unchanged
-// for the copy it read before, and another program's write within one tick of the file
-// system's clock can look so; a fresh file name is always read. Without a temporary folder,
-// the file itself is read.
-QString storedValue(const QString &path, const QByteArray &content, const QString &section, const QString &key)
+bool write(const QString &path, const QString &section, const QList<std::pair<QString, QString>> &values,
+           const QString &key, const std::function<bool(const QString &)> &holds, QString &keptCopy)
 {
-    if (content.isEmpty())
-        return QString();
-    QTemporaryFile copy;
-    const bool copied = copy.open() && copy.write(content) == content.size() && copy.flush();
-    QSettings settings(copied ? copy.fileName() : path, QSettings::IniFormat);
+    qint64 needed = QFileInfo(path).size();
+    for (const auto &[name, value] : values)
+        needed += name.toUtf8().size() + value.toUtf8().size() + 2;
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        throw writeFailure(path, errno);
+    // Opening a pipe or a device would wait or read without end; a link to nothing would be
+    // replaced by a file.
+    const QFileInfo info(path);
+    if ((info.exists() || info.isSymLink()) && !info.isFile())
+        throw writeFailure(path, QStringLiteral("通常のファイルではありません"));
+
+    // Every writer of the store holds this lock on the folder from its test to its write. The
+    // system drops it with the process, so a writer that is killed leaves nothing behind.
+    QDeadlineTimer deadline(LockWaitMs);
+    const Descriptor folder{::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    while (::flock(folder.fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        if (deadline.hasExpired())
+            throw writeFailure(path, QStringLiteral("別のプログラムが書き込み中です"));
+        QThread::msleep(10);
+    }
+    awaitSettingsLock(path, deadline, needed);
+
+    QSettings settings(path, QSettings::IniFormat);
     settings.beginGroup(section);
-    return textOf(settings.value(key));
-}
-
-// Keeps a copy of a file the store cannot rewrite without loss, beside it.
-void keepUnreadableCopy(const QString &path)
-{
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmsszzz"));
-    const QString copy = path + QStringLiteral(".unreadable-") + stamp;
-    if (!QFile::copy(path, copy))
-        throw Failure(QStringLiteral("設定ファイル %1 は壊れています。その内容を %2 に保存できないため、書き込みを中止しました。")
-                          .arg(path, copy));
+    if (holds && !holds(textOf(settings.value(key))))
+        return false;
+    QFile file(path);
+    if (file.exists() && !file.open(QIODevice::ReadOnly))
+        throw Failure(QStringLiteral("設定ファイル %1 を読めません。").arg(path));
+    if (!rewritesWhole(file.readAll())) {
+        keptCopy = path + QStringLiteral(".unreadable-") + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmsszzz"));
+        if (!QFile::copy(path, keptCopy))
+            throw Failure(QStringLiteral("設定ファイル %1 は壊れています。その内容を %2 に保存できないため、書き込みを中止しました。")
+                              .arg(path, keptCopy));
+    }
+    for (const auto &[name, value] : values)
+        settings.setValue(name, value);
+    settings.sync();
+    if (settings.status() == QSettings::AccessError)
+        throw writeFailure(path, writeError(path, needed));
+    return true;
 }
 }
 
 QString SettingsStore::filePath(const QString &appName)
 {
-    return configFolder() + QLatin1Char('/') + appName + QStringLiteral(".ini");
-}
-
-bool SettingsStore::holdsUnreadableContent(const QByteArray &content)
-{
-    const auto text = TextFile::decode(content);
-    if (!text)
-        return true;
-    const QStringList lines = text->split(QLatin1Char('\n'));
-    QString section;
-    QSet<QString> keys;
-    for (const QString &raw : lines) {
-        const QString line = raw.trimmed();
-        if (line.isEmpty())
-            continue;
-        const bool header = line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))
-                            && line.indexOf(QLatin1Char(']')) == line.size() - 1;
-        if (header) {
-            section = line;
-            continue;
-        }
-        // Comments and lines without a key are dropped when the file is rewritten.
-        if (line.startsWith(QLatin1Char(';')) || !line.contains(QLatin1Char('=')))
-            return true;
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        // A key given twice keeps only its last value.
-        const QString key = QString::fromUtf8(QByteArray::fromPercentEncoding(line.left(equals).trimmed().toUtf8()))
-                                .replace(QLatin1Char('\\'), QLatin1Char('/'));
-        const QString id = section + QChar(0) + key;
-        if (keys.contains(id))
-            return true;
-        keys.insert(id);
-        if (!isLosslessValue(line.mid(equals + 1).trimmed()))
-            return true;
-    }
-    return false;
+    // The XDG rules ignore a relative XDG_CONFIG_HOME.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return (QDir::isAbsolutePath(folder) ? folder : QDir::homePath() + QStringLiteral("/.config")) + QLatin1Char('/')
+           + appName + QStringLiteral(".ini");
 }
 
 QString SettingsStore::GetSetting(const QString &appName, const QString &section, const QString &key)
@@ -233,7 +219,6 @@ QString SettingsStore::GetSetting(const QString &appName, const QString &section
     const QFileInfo info(path);
     if (info.exists() && (!info.isFile() || !info.isReadable()))
         throw Failure(QStringLiteral("設定ファイル %1 を読めません。").arg(path));
-
     QSettings settings(path, QSettings::IniFormat);
     if (settings.status() == QSettings::AccessError)
         throw Failure(QStringLiteral("設定ファイル %1 を読めません。").arg(path));
@@ -241,72 +226,18 @@ QString SettingsStore::GetSetting(const QString &appName, const QString &section
     return textOf(settings.value(key));
 }
 
-void SettingsStore::SaveSetting(const QString &appName, const QString &section, const QString &key,
-                                const QString &value)
-{
-    SaveSettings(appName, section, {{key, value}});
-}
-
-void SettingsStore::SaveSettings(const QString &appName, const QString &section,
-                                 const QList<std::pair<QString, QString>> &keysAndValues)
-{
-    SaveSettingsIf(appName, section, QString(), nullptr, keysAndValues);
-}
-
-bool SettingsStore::SaveSettingsIf(const QString &appName, const QString &section, const QString &key,
-                                   const std::function<bool(const QString &)> &holds,
-                                   const QList<std::pair<QString, QString>> &keysAndValues)
+bool SettingsStore::SaveSettings(const QString &appName, const QString &section,
+                                 const QList<std::pair<QString, QString>> &values, const QString &key,
+                                 const std::function<bool(const QString &)> &holds)
 {
     if (appName.isEmpty() || section.isEmpty())
-        throw Failure(QStringLiteral("設定の名前が空のため、%1 を保存できません。")
-                          .arg(keysAndValues.isEmpty() ? QString() : keysAndValues.first().first));
+        throw Failure(QStringLiteral("設定の名前が空のため、%1 を保存できません。").arg(values.value(0).first));
     const QString path = filePath(appName);
-    const QString folder = QFileInfo(path).absolutePath();
-    if (const int error = makeFolder(folder))
-        throw Failure(QStringLiteral("設定ファイルのフォルダーを作成できないため、設定ファイルに書き込めません（%1）。\n%2")
-                          .arg(reasonText(error), path));
-
-    // Opening a pipe or a device would wait or read without end; a link to nothing would be
-    // replaced by a file.
-    const QFileInfo info(path);
-    if ((info.exists() || info.isSymLink()) && !info.isFile())
-        throw Failure(QStringLiteral("設定ファイルに書き込めません（通常のファイルではありません）。\n%1").arg(path));
-
-    // QSettings locks the file only while it writes; this lock also covers the reading and the
-    // test before the write. Every write of the store takes it.
-    const QString lockPath = path + QStringLiteral(".write-lock");
-    removeOwnerlessLock(lockPath);
-    removeOwnerlessLock(path + QStringLiteral(".lock"));
-    QLockFile lock(lockPath);
-    if (!lock.tryLock(10000)) {
-        if (lock.error() == QLockFile::LockFailedError)
-            throw Failure(QStringLiteral("設定ファイルに書き込めません（別のプログラムが書き込み中です）。\n%1").arg(path));
-        throw writeFailure(path, writeError(path, QFileInfo(path).size()));
-    }
-
-    QByteArray content;
-    QFile existing(path);
-    if (existing.exists()) {
-        if (!existing.open(QIODevice::ReadOnly))
-            throw Failure(QStringLiteral("設定ファイル %1 を読めません。").arg(path));
-        content = existing.readAll();
-        existing.close();
-    }
-    if (holds && !holds(storedValue(path, content, section, key)))
-        return false;
-    if (!content.isEmpty() && holdsUnreadableContent(content))
-        keepUnreadableCopy(path);
-
-    QSettings settings(path, QSettings::IniFormat);
-    settings.beginGroup(section);
-    qint64 size = content.size();
-    for (const auto &[name, value] : keysAndValues) {
-        settings.setValue(name, value);
-        size += 3 * (name.size() + value.size()) + 8;
-    }
-    settings.endGroup();
-    settings.sync();
-    if (settings.status() == QSettings::AccessError)
-        throw writeFailure(path, writeError(path, size));
-    return true;
+    QString keptCopy;
+    const bool written = write(path, section, values, key, holds, keptCopy);
+    // Told after the locks are released, once: the rewritten file is whole from then on.
+    if (!keptCopy.isEmpty() && keptCopyNotice)
+        keptCopyNotice(QStringLiteral("設定ファイル %1 には書き換えると失われる内容があったため、元の内容を %2 に保存しました。")
+                           .arg(QFileInfo(path).isSymLink() ? path + QStringLiteral(" → ") + QFileInfo(path).canonicalFilePath() : path, keptCopy));
+    return written;
 }

@@ -13,23 +13,18 @@ class SettingsStore
 public:
     // The stored text, or the empty text when nothing is stored. Throws Failure when the file cannot be read.
     static QString GetSetting(const QString &appName, const QString &section, const QString &key);
-    // Stores the text and syncs at once. Throws Failure when it cannot be stored.
-    static void SaveSetting(const QString &appName, const QString &section, const QString &key,
-                            const QString &value);
 
-    // Stores several texts of one section in one write: after a crash the file holds all or none of them.
-    // A failure names the file and the system's reason.
-    static void SaveSettings(const QString &appName, const QString &section,
-                             const QList<std::pair<QString, QString>> &keysAndValues);
-    // As SaveSettings, but only when `holds` accepts the text stored under `key` at the moment of
-    // the write: the reading, the test and the write are one step under the store's write lock, so
-    // another program's write cannot land between them. Returns whether it wrote.
-    static bool SaveSettingsIf(const QString &appName, const QString &section, const QString &key,
-                               const std::function<bool(const QString &stored)> &holds,
-                               const QList<std::pair<QString, QString>> &keysAndValues);
+    // Stores the texts in one write: after a crash the file holds all or none of them. With
+    // `holds`, only when it accepts the text stored under `key` at that moment; no other copy of
+    // the game writes between the test and the write. Returns whether it wrote. Throws Failure,
+    // naming the file and the reason, when it cannot write within a few seconds.
+    static bool SaveSettings(const QString &appName, const QString &section,
+                             const QList<std::pair<QString, QString>> &values, const QString &key = QString(),
+                             const std::function<bool(const QString &stored)> &holds = nullptr);
 
-    // $XDG_CONFIG_HOME/<appName>.ini, or ~/.config/<appName>.ini.
+    // $XDG_CONFIG_HOME/<appName>.ini, or ~/.config/<appName>.ini when that is unset or relative.
     static QString filePath(const QString &appName);
-    // True when rewriting the file would drop some of what it holds.
-    static bool holdsUnreadableContent(const QByteArray &content);
+
+    // Hears, after the write, that a file the write would have damaged was copied aside first.
+    static inline std::function<void(const QString &text)> keptCopyNotice;
 };

@@ -81,8 +81,8 @@ void frmOption::Form_Load()
 
 void frmOption::Command1_Click()
 {
-    SettingsStore::SaveSetting(AppName, SectionName, SettingsKeys::MouseSet,
-                               Option1->isChecked() ? SettingsKeys::LeftButton : SettingsKeys::RightButton);
+    SettingsStore::SaveSettings(AppName, SectionName,
+                                {{SettingsKeys::MouseSet, Option1->isChecked() ? SettingsKeys::LeftButton : SettingsKeys::RightButton}});
     accept();
 }
 

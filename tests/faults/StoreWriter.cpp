@@ -46,11 +46,11 @@ int main(int argc, char *argv[])
         } else if (mode == QLatin1String("mouse") && args.size() == 2) {
             const int n = args.at(1).toInt();
             for (int i = 1; i <= n; ++i)
-                SettingsStore::SaveSetting(SettingsKeys::AppName, SettingsKeys::SectionName, SettingsKeys::MouseSet,
-                                           (n - i) % 2 ? SettingsKeys::LeftButton : SettingsKeys::RightButton);
+                SettingsStore::SaveSettings(SettingsKeys::AppName, SettingsKeys::SectionName,
+                                            {{SettingsKeys::MouseSet, (n - i) % 2 ? SettingsKeys::LeftButton : SettingsKeys::RightButton}});
             return 0;
         } else if (mode == QLatin1String("save") && args.size() == 3) {
-            SettingsStore::SaveSetting(SettingsKeys::AppName, SettingsKeys::SectionName, args.at(1), args.at(2));
+            SettingsStore::SaveSettings(SettingsKeys::AppName, SettingsKeys::SectionName, {{args.at(1), args.at(2)}});
             return 0;
         }
     } catch (const Failure &failure) {

@@ -57,7 +57,7 @@ void TestSettingsStore::textsComeBackExactly()
 {
     QFETCH(QString, text);
     TempHome home;
-    SettingsStore::SaveSetting(App, Section, QStringLiteral("Rnk(1)"), text);
+    SettingsStore::SaveSettings(App, Section, {{QStringLiteral("Rnk(1)"), text}});
     QCOMPARE(SettingsStore::GetSetting(App, Section, QStringLiteral("Rnk(1)")), text);
 
     // Read through a file nothing in this process has seen yet, so that the text comes from the disk.
@@ -71,12 +71,12 @@ void TestSettingsStore::absentKeyAndEmptyNames()
     QCOMPARE(SettingsStore::GetSetting(App, Section, QStringLiteral("Rec(1)")), QString());
     QVERIFY(!QFile::exists(home.storePath()));
 
-    SettingsStore::SaveSetting(App, Section, QStringLiteral("Rec(1)"), QStringLiteral("57"));
+    SettingsStore::SaveSettings(App, Section, {{QStringLiteral("Rec(1)"), QStringLiteral("57")}});
     QCOMPARE(SettingsStore::GetSetting(App, QStringLiteral("Other"), QStringLiteral("Rec(1)")), QString());
     QCOMPARE(SettingsStore::GetSetting(QString(), Section, QStringLiteral("Rec(1)")), QString());
     QCOMPARE(SettingsStore::GetSetting(App, QString(), QStringLiteral("Rec(1)")), QString());
-    QVERIFY_THROWS_EXCEPTION(Failure, SettingsStore::SaveSetting(QString(), Section, QStringLiteral("k"), QStringLiteral("v")));
-    QVERIFY_THROWS_EXCEPTION(Failure, SettingsStore::SaveSetting(App, QString(), QStringLiteral("k"), QStringLiteral("v")));
+    QVERIFY_THROWS_EXCEPTION(Failure, SettingsStore::SaveSettings(QString(), Section, {{QStringLiteral("k"), QStringLiteral("v")}}));
+    QVERIFY_THROWS_EXCEPTION(Failure, SettingsStore::SaveSettings(App, QString(), {{QStringLiteral("k"), QStringLiteral("v")}}));
     QCOMPARE(SettingsStore::GetSetting(App, Section, QStringLiteral("Rec(1)")), QStringLiteral("57"));
 }
 
@@ -103,7 +103,7 @@ void TestSettingsStore::storeFailuresAreRaised()
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         qputenv("XDG_CONFIG_HOME", (blocker.fileName() + QStringLiteral("/config")).toLocal8Bit());
-        QVERIFY_THROWS_EXCEPTION(Failure, SettingsStore::SaveSetting(App, Section, QStringLiteral("k"), QStringLiteral("v")));
+        QVERIFY_THROWS_EXCEPTION(Failure, SettingsStore::SaveSettings(App, Section, {{QStringLiteral("k"), QStringLiteral("v")}}));
         QCOMPARE(SettingsStore::GetSetting(App, Section, QStringLiteral("k")), QString());
     }
     {
@@ -111,7 +111,7 @@ void TestSettingsStore::storeFailuresAreRaised()
         TempHome home;
         QVERIFY(QDir().mkpath(home.storePath()));
         QVERIFY_THROWS_EXCEPTION(Failure, SettingsStore::GetSetting(App, Section, QStringLiteral("k")));
-        QVERIFY_THROWS_EXCEPTION(Failure, SettingsStore::SaveSetting(App, Section, QStringLiteral("k"), QStringLiteral("v")));
+        QVERIFY_THROWS_EXCEPTION(Failure, SettingsStore::SaveSettings(App, Section, {{QStringLiteral("k"), QStringLiteral("v")}}));
     }
     if (::geteuid() == 0)
         QSKIP("file permissions do not bind the super-user");
@@ -119,7 +119,7 @@ void TestSettingsStore::storeFailuresAreRaised()
         TempHome home;
         home.writeStore("[Zandor]\nRec%281%29=57\n");
         QFile::setPermissions(home.storePath(), QFileDevice::ReadOwner);
-        QVERIFY_THROWS_EXCEPTION(Failure, SettingsStore::SaveSetting(App, Section, QStringLiteral("Rec(1)"), QStringLiteral("60")));
+        QVERIFY_THROWS_EXCEPTION(Failure, SettingsStore::SaveSettings(App, Section, {{QStringLiteral("Rec(1)"), QStringLiteral("60")}}));
         QCOMPARE(SettingsStore::GetSetting(App, Section, QStringLiteral("Rec(1)")), QStringLiteral("57"));
 
         QFile::setPermissions(home.storePath(), QFileDevice::WriteOwner);
@@ -128,7 +128,7 @@ void TestSettingsStore::storeFailuresAreRaised()
     {
         TempHome home;
         QFile::setPermissions(home.configPath(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        QVERIFY_THROWS_EXCEPTION(Failure, SettingsStore::SaveSetting(App, Section, QStringLiteral("k"), QStringLiteral("v")));
+        QVERIFY_THROWS_EXCEPTION(Failure, SettingsStore::SaveSettings(App, Section, {{QStringLiteral("k"), QStringLiteral("v")}}));
         QFile::setPermissions(home.configPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 }
@@ -148,7 +148,7 @@ void TestSettingsStore::malformedFileIsKeptBeforeItIsRewritten()
     QFETCH(QByteArray, content);
     TempHome home;
     home.writeStore(content);
-    SettingsStore::SaveSetting(App, Section, QStringLiteral("MouseSet"), QStringLiteral("Right"));
+    SettingsStore::SaveSettings(App, Section, {{QStringLiteral("MouseSet"), QStringLiteral("Right")}});
     QCOMPARE(SettingsStore::GetSetting(App, Section, QStringLiteral("MouseSet")), QStringLiteral("Right"));
 
     const QStringList kept = QDir(home.configPath()).entryList({QStringLiteral("Velmora.ini.unreadable-*")});
@@ -160,7 +160,7 @@ void TestSettingsStore::wellFormedFileIsRewrittenInPlace()
 {
     TempHome home;
     home.writeStore("[Zandor]\nRec(1)=57\n\n[Other]\nkey=value\n");
-    SettingsStore::SaveSetting(App, Section, QStringLiteral("Rnk(1)"), QStringLiteral("Alice"));
+    SettingsStore::SaveSettings(App, Section, {{QStringLiteral("Rnk(1)"), QStringLiteral("Alice")}});
     QCOMPARE(QDir(home.configPath()).entryList({QStringLiteral("Velmora.ini.*")}), QStringList());
     QCOMPARE(SettingsStore::GetSetting(App, Section, QStringLiteral("Rec(1)")), QStringLiteral("57"));
     QCOMPARE(SettingsStore::GetSetting(App, QStringLiteral("Other"), QStringLiteral("key")), QStringLiteral("value"));
