@@ -22,7 +22,7 @@
 
 namespace {
 // No write keeps the window waiting longer than this for a lock.
-constexpr int LockWaitMs = 2500;
+constexpr int LockWaitMs = 2000;
 
 struct Descriptor
 {

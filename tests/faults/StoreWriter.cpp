@@ -5,6 +5,7 @@
 //   zndr-store-writer count <tag> <first> <n>  n records, then exits
 //   zndr-store-writer mouse <n>                "MouseSet" n times, ending with "Right"
 //   zndr-store-writer save <key> <value>       one setting; exit status 2 on a failure
+//   zndr-store-writer retry <key> <value>      one setting, again and again, failing or not, until killed
 //
 // A record's holder names the record ("<tag>-<record>" after a long padding), so a reader can
 // tell a whole pair from a mix.
@@ -49,6 +50,13 @@ int main(int argc, char *argv[])
                 SettingsStore::SaveSettings(SettingsKeys::AppName, SettingsKeys::SectionName,
                                             {{SettingsKeys::MouseSet, (n - i) % 2 ? SettingsKeys::LeftButton : SettingsKeys::RightButton}});
             return 0;
+        } else if (mode == QLatin1String("retry") && args.size() == 3) {
+            for (;;) {
+                try {
+                    SettingsStore::SaveSettings(SettingsKeys::AppName, SettingsKeys::SectionName, {{args.at(1), args.at(2)}});
+                } catch (const Failure &) {
+                }
+            }
         } else if (mode == QLatin1String("save") && args.size() == 3) {
             SettingsStore::SaveSettings(SettingsKeys::AppName, SettingsKeys::SectionName, {{args.at(1), args.at(2)}});
             return 0;

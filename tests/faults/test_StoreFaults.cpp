@@ -6,6 +6,8 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QSysInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QtTest>
@@ -51,6 +53,9 @@ private slots:
     void brokenStoreLetsTheGameGoOn();
     void writeToAStoreThatIsNotAFileFailsAtOnce_data();
     void writeToAStoreThatIsNotAFileFailsAtOnce();
+    void lockLeftBehindNeverHoldsAWriteLong_data();
+    void lockLeftBehindNeverHoldsAWriteLong();
+    void linkedStoreIsFollowedAndItsCopyToldOnce();
     void damagedStoreStartsAndKeepsEveryLine_data();
     void damagedStoreStartsAndKeepsEveryLine();
     void namesOfEveryKindAreStoredAndShownExactly_data();
@@ -222,6 +227,106 @@ void TestStoreFaults::writeToAStoreThatIsNotAFileFailsAtOnce()
     QVERIFY(writer.readAllStandardError().contains(home.storePath().toUtf8()));
 }
 
+void TestStoreFaults::lockLeftBehindNeverHoldsAWriteLong_data()
+{
+    // What another program, another computer or an older copy of the game left beside the store.
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<QString>("reason"); // when not written
+    const QString unremovable = QStringLiteral("ロックファイル %1 を削除できません");
+    QTest::newRow("settings lock is a folder") << "lock-folder" << false << unremovable;
+    QTest::newRow("settings lock of a dead program, read-only") << "lock-stale-read-only" << false << unremovable;
+    QTest::newRow("settings lock fresh from another computer") << "lock-other-host" << true << "";
+    QTest::newRow("settings lock held by a running program") << "lock-held" << false << "別のプログラムが書き込み中です";
+    QTest::newRow("old write lock is a folder") << "write-lock-folder" << true << "";
+    QTest::newRow("old write lock of a dead program, read-only") << "write-lock-stale-read-only" << true << "";
+}
+
+void TestStoreFaults::lockLeftBehindNeverHoldsAWriteLong()
+{
+    // No write may freeze the window for long, and a failure must say what is in the way.
+    QFETCH(QString, setup);
+    QFETCH(bool, written);
+    QFETCH(QString, reason);
+    if (setup.endsWith(QLatin1String("read-only")))
+        ZNDR_RUN_AS_ORDINARY_USER(); // root opens a read-only file for writing all the same
+    TempHome home;
+    home.writeStore(Seeded);
+    const QString lockPath = home.storePath() + (setup.startsWith(QLatin1String("write-lock")) ? ".write-lock" : ".lock");
+    QProcess gone;
+    gone.start(QStringLiteral("true"));
+    QVERIFY(gone.waitForStarted());
+    const qint64 gonePid = gone.processId();
+    QVERIFY(gone.waitForFinished());
+    QLockFile held(lockPath);
+    if (setup.endsWith(QLatin1String("folder"))) {
+        QVERIFY(QDir().mkpath(lockPath + QStringLiteral("/inside")));
+    } else if (setup == QLatin1String("lock-held")) {
+        QVERIFY(held.tryLock());
+    } else {
+        QFile lock(lockPath);
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        // The lock file's lines: process, program, host, machine, boot.
+        const bool here = setup != QLatin1String("lock-other-host");
+        lock.write(QByteArray::number(gonePid) + "\nzndr\n"
+                   + (here ? QSysInfo::machineHostName().toUtf8() : "elsewhere.invalid") + '\n'
+                   + (here ? QSysInfo::machineUniqueId() : "0123456789abcdef0123456789abcdef") + '\n'
+                   + (here ? QSysInfo::bootUniqueId() : "01234567-89ab-cdef-0123-456789abcdef") + '\n');
+        lock.close();
+        if (setup.endsWith(QLatin1String("read-only")))
+            QVERIFY(lock.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    QProcess writer;
+    writer.start(QStringLiteral(STORE_WRITER), {QStringLiteral("save"), SettingsKeys::MouseSet, SettingsKeys::RightButton});
+    const bool finished = writer.waitForFinished(40000);
+    if (!finished)
+        writer.kill();
+    QVERIFY2(finished, "the write froze");
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QStringLiteral("the write took %1 ms").arg(clock.elapsed())));
+    const QString errors = QString::fromUtf8(writer.readAllStandardError());
+    QCOMPARE(writer.exitCode(), written ? 0 : 2);
+    QCOMPARE(stored(home.storePath(), SettingsKeys::MouseSet), written ? SettingsKeys::RightButton : QString());
+    if (!written)
+        QVERIFY2(errors.contains(home.storePath()) && errors.contains(reason.arg(lockPath)), qPrintable(errors));
+    QCOMPARE(stored(home.storePath(), SettingsKeys::BestRecord), QStringLiteral("7"));
+}
+
+void TestStoreFaults::linkedStoreIsFollowedAndItsCopyToldOnce()
+{
+    // A dotfile manager links the store into its own folder; a link to some other file of the
+    // player's is followed too, and the player must hear where that file's old text went.
+    TempHome home;
+    const QString target = home.path() + QStringLiteral("/dotfiles/profile");
+    QVERIFY(QDir().mkpath(QFileInfo(target).absolutePath()));
+    const QByteArray unrelated = "# my shell profile\nexport PATH=/opt/bin:$PATH\nalias ll='ls -l'\n";
+    {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(unrelated) == unrelated.size());
+    }
+    QVERIFY(QFile::link(target, home.storePath()));
+
+    PlayableGame game;
+    const Dialogs first = game.play(5, QStringLiteral("Ann"));
+    QCOMPARE(first.prompts, 1);
+    const QStringList kept = keptCopies(home);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(fileBytes(home.configPath() + QLatin1Char('/') + kept.first()), unrelated);
+    QCOMPARE(first.warningTexts.size(), 1);
+    QVERIFY2(first.warningTexts.first().contains(kept.first()) && first.warningTexts.first().contains(target),
+             qPrintable(first.warningTexts.first()));
+
+    // The link stays a link, its target holds the record, and the next write has nothing to tell.
+    QVERIFY(QFileInfo(home.storePath()).isSymLink());
+    QCOMPARE(stored(target, SettingsKeys::BestRecord), QStringLiteral("5"));
+    const Dialogs second = game.play(6, QStringLiteral("Ann"));
+    QCOMPARE(second.warningTexts, QStringList());
+    QCOMPARE(stored(target, SettingsKeys::BestRecord), QStringLiteral("6"));
+    QCOMPARE(keptCopies(home).size(), 1);
+}
+
 void TestStoreFaults::damagedStoreStartsAndKeepsEveryLine_data()
 {
     QTest::addColumn<QByteArray>("content");
@@ -267,7 +372,10 @@ void TestStoreFaults::damagedStoreStartsAndKeepsEveryLine()
     if (keptAside) {
         QCOMPARE(kept.size(), 1);
         QVERIFY(fileBytes(home.configPath() + QLatin1Char('/') + kept.first()) == content);
+        QCOMPARE(dialogs.warningTexts.size(), 1); // the player hears where the old text went
+        QVERIFY2(dialogs.warningTexts.first().contains(kept.first()), qPrintable(dialogs.warningTexts.first()));
     } else {
+        QCOMPARE(dialogs.warningTexts, QStringList());
         QCOMPARE(kept, QStringList());
         QCOMPARE(otherKeys(home.storePath()), others);
     }

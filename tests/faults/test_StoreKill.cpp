@@ -77,6 +77,7 @@ class TestStoreKill : public QObject
 
 private slots:
     void killedWriterLeavesOldOrNewPair();
+    void killedFailingWriterLeavesNothingBehind();
     void twoWritersOfTheRecordLandWhole();
     void writersOfDifferentKeysBothLand();
     void twoCopiesEndingTogetherKeepTheHigherRecord_data();
@@ -145,6 +146,48 @@ void TestStoreKill::killedWriterLeavesOldOrNewPair()
     QVERIFY(killedAfterAWrite > 0 && killedAfterAWrite < trials);
     // The store's own output is never taken for a damaged file.
     QCOMPARE(Faults::keptCopies(home), QStringList());
+}
+
+void TestStoreKill::killedFailingWriterLeavesNothingBehind()
+{
+    // A write that fails on a full disk, killed at any moment, must leave no file of its own
+    // that outlives the next write.
+    ZNDR_RUN_ON_OWN_FILESYSTEM();
+    TempHome home;
+    const QString config = qEnvironmentVariable("ZNDR_OWN_FILESYSTEM") + QStringLiteral("/config");
+    QVERIFY(QDir().mkpath(config));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+    const QString path = config + QStringLiteral("/Velmora.ini");
+    {
+        QFile store(path);
+        QVERIFY(store.open(QIODevice::WriteOnly) && store.write("[Zandor]\nRec(1)=7\n") > 0);
+    }
+    QFile filler(config + QStringLiteral("/filler"));
+    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size()) {
+    }
+    filler.close();
+
+    const QStringList beside = {QStringLiteral("Velmora.ini?*")};
+    int trials = 0;
+    int leftovers = 0;
+    for (; trials < 150; ++trials) {
+        QProcess writer;
+        writer.start(QStringLiteral(STORE_WRITER), {QStringLiteral("retry"), SettingsKeys::MouseSet, SettingsKeys::RightButton});
+        QVERIFY(writer.waitForStarted());
+        QThread::msleep(QRandomGenerator::global()->bounded(20, 80));
+        writer.kill();
+        QVERIFY(writer.waitForFinished());
+        leftovers += !QDir(config).entryList(beside, QDir::AllEntries | QDir::Hidden | QDir::System).isEmpty();
+    }
+    // With room again, the next write clears whatever a kill left on its way.
+    QVERIFY(filler.remove());
+    SettingsStore::SaveSettings(SettingsKeys::AppName, SettingsKeys::SectionName, {{SettingsKeys::MouseSet, SettingsKeys::LeftButton}});
+    qInfo("%d kills of a failing writer, %d of them with a file beside the store", trials, leftovers);
+    QCOMPARE(QDir(config).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("Velmora.ini")});
+    QCOMPARE(Faults::stored(path, SettingsKeys::MouseSet), SettingsKeys::LeftButton);
 }
 
 void TestStoreKill::twoWritersOfTheRecordLandWhole()

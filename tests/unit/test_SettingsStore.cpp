@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <unistd.h>
@@ -34,6 +36,7 @@ private slots:
     void malformedFileIsKeptBeforeItIsRewritten_data();
     void malformedFileIsKeptBeforeItIsRewritten();
     void wellFormedFileIsRewrittenInPlace();
+    void relativeConfigHomeIsIgnored();
 };
 
 void TestSettingsStore::textsComeBackExactly_data()
@@ -164,6 +167,21 @@ void TestSettingsStore::wellFormedFileIsRewrittenInPlace()
     QCOMPARE(QDir(home.configPath()).entryList({QStringLiteral("Velmora.ini.*")}), QStringList());
     QCOMPARE(SettingsStore::GetSetting(App, Section, QStringLiteral("Rec(1)")), QStringLiteral("57"));
     QCOMPARE(SettingsStore::GetSetting(App, QStringLiteral("Other"), QStringLiteral("key")), QStringLiteral("value"));
+}
+
+void TestSettingsStore::relativeConfigHomeIsIgnored()
+{
+    // A relative XDG_CONFIG_HOME would give each working folder its own record.
+    TempHome home;
+    QTemporaryDir work;
+    const QString oldWork = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(work.path()));
+    qputenv("XDG_CONFIG_HOME", "relative/config");
+    SettingsStore::SaveSettings(App, Section, {{QStringLiteral("Rec(1)"), QStringLiteral("57")}});
+    QDir::setCurrent(oldWork);
+    QCOMPARE(SettingsStore::filePath(App), home.path() + QStringLiteral("/.config/Velmora.ini"));
+    QVERIFY(QFileInfo::exists(home.path() + QStringLiteral("/.config/Velmora.ini")));
+    QCOMPARE(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)
