@@ -21,91 +21,53 @@
 #include <unistd.h>
 
 namespace {
-// No write keeps the window waiting longer than this for a lock.
-constexpr int LockWaitMs = 2000;
-
 struct Descriptor
 {
     int fd;
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
+    ~Descriptor() { fd < 0 || ::close(fd); }
 };
 
 QString textOf(const QVariant &value)
 {
     // An unquoted value with commas, written by hand or by another program, parses as a list.
-    if (value.metaType().id() == QMetaType::QStringList)
-        return value.toStringList().join(QStringLiteral(", "));
-    return value.toString();
-}
-
-// True when QSettings reads the value as it stands: plain text and the forms it writes itself.
-// A continued line, a stray quote, a comment after the value, an unknown escape or another
-// program's typed value would lose text when the file is rewritten.
-bool readsAsWritten(QByteArrayView value)
-{
-    if (value.startsWith('@') && !value.startsWith("@@"))
-        return false;
-    qsizetype quotes = 0, lastQuote = -1;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        if (value[i] == '\\') {
-            if (++i == value.size() || !std::strchr("\\\"'?abfnrtvx01234567", value[i]))
-                return false;
-        } else if (value[i] == '"') {
-            lastQuote = i;
-            ++quotes;
-        } else if (value[i] == ';' && quotes % 2 == 0) {
-            return false;
-        }
-    }
-    return quotes == 0 || (quotes == 2 && value.startsWith('"') && lastQuote == value.size() - 1);
+    return value.metaType().id() == QMetaType::QStringList ? value.toStringList().join(QStringLiteral(", ")) : value.toString();
 }
 
 // True when a rewrite keeps all the file holds: UTF-8 lines that are section headers or keys
-// given once, with values QSettings reads as they stand. Comments and other lines are dropped.
+// given once, with values in forms QSettings reads as they stand. It drops comments and other
+// lines, and a continued line, a stray quote, a comment after a value, an unknown escape or a
+// foreign typed value lose text.
 bool rewritesWhole(QByteArrayView bytes)
 {
-    if (!bytes.isValidUtf8() || bytes.contains('\0'))
-        return false;
     QSet<QByteArray> keys;
     QByteArray section;
-    for (qsizetype start = 0, end; start < bytes.size(); start = end + 1) {
+    for (qsizetype start = 0, end = 0; start < bytes.size() && end >= 0; start = end + 1) {
         end = bytes.indexOf('\n', start);
-        const QByteArrayView line = bytes.sliced(start, (end < 0 ? (end = bytes.size()) : end) - start).trimmed();
-        const qsizetype equals = line.indexOf('=');
-        if (line.startsWith('[') && line.indexOf(']') == line.size() - 1) {
+        const QByteArrayView line = bytes.sliced(start, (end < 0 ? bytes.size() : end) - start).trimmed();
+        const bool header = line.startsWith('[') && line.indexOf(']') == line.size() - 1;
+        if (header)
             section = line.toByteArray();
-        } else if (!line.isEmpty()) {
-            QByteArray key = line.first(qMax(equals, 0)).trimmed().toByteArray();
-            if (key.contains('%') || key.contains('\\'))
-                key = QByteArray::fromPercentEncoding(key).replace('\\', '/');
-            const qsizetype known = keys.size();
-            keys.insert(section + '\0' + key);
-            if (equals < 0 || line.startsWith(';') || line.startsWith('[') || keys.size() == known
-                || !readsAsWritten(line.sliced(equals + 1).trimmed()))
+        if (header || line.isEmpty())
+            continue;
+        const qsizetype equals = line.indexOf('=');
+        const QByteArrayView value = line.sliced(equals + 1).trimmed();
+        const qsizetype known = keys.size();
+        keys.insert(section + '\0' + QByteArray::fromPercentEncoding(line.first(qMax(equals, 0)).trimmed().toByteArray()).replace('\\', '/'));
+        if (equals < 0 || line.startsWith(';') || line.startsWith('[') || keys.size() == known
+            || (value.startsWith('@') && !value.startsWith("@@")))
+            return false;
+        qsizetype quotes = 0, lastQuote = -1;
+        for (qsizetype i = 0; i < value.size(); ++i) {
+            const char c = value[i];
+            if (c == '\\' ? ++i == value.size() || !std::strchr("\\\"'?abfnrtvx01234567", value[i]) : c == ';' && quotes % 2 == 0)
                 return false;
+            if (c == '"')
+                lastQuote = (++quotes, i);
         }
+        if (quotes != 0 && (quotes != 2 || !value.startsWith('"') || lastQuote != value.size() - 1))
+            return false;
     }
-    return true;
-}
-
-// Why a write of about `needed` bytes fails, as the file system tells it: an errno, or 0.
-int writeError(const QString &path, qint64 needed)
-{
-    // Through a link the new file is made beside the link's target, and takes its place.
-    const QString target = QFileInfo(path).canonicalFilePath().isEmpty() ? path : QFileInfo(path).canonicalFilePath();
-    const QByteArray file = QFile::encodeName(target), folder = QFile::encodeName(QFileInfo(target).absolutePath());
-    struct statvfs fs;
-    const bool known = ::statvfs(folder.constData(), &fs) == 0;
-    if (known && (fs.f_flag & ST_RDONLY))
-        return EROFS;
-    if (::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0
-        || (::faccessat(AT_FDCWD, file.constData(), W_OK, AT_EACCESS) != 0 && errno != ENOENT))
-        return errno;
-    return known && qint64(fs.f_bavail) * qint64(fs.f_frsize) < needed ? ENOSPC : 0;
+    return bytes.isValidUtf8() && !bytes.contains('\0');
 }
 
 Failure writeFailure(const QString &path, const QString &reason)
@@ -116,90 +78,49 @@ Failure writeFailure(const QString &path, const QString &reason)
 Failure writeFailure(const QString &path, int error)
 {
     switch (error) {
-    case EACCES:
-    case EPERM:
-        return writeFailure(path, QStringLiteral("書き込みが許可されていません"));
-    case EROFS:
-        return writeFailure(path, QStringLiteral("読み取り専用のファイルシステムです"));
-    case ENOSPC:
-        return writeFailure(path, QStringLiteral("ディスクの空き容量がありません"));
-    case EEXIST:
-    case ENOTDIR:
-        return writeFailure(path, QStringLiteral("途中にフォルダーではないファイルがあります"));
-    case 0:
-        return writeFailure(path, QStringLiteral("原因はわかりません"));
+    case EACCES: case EPERM: return writeFailure(path, QStringLiteral("書き込みが許可されていません"));
+    case EROFS: return writeFailure(path, QStringLiteral("読み取り専用のファイルシステムです"));
+    case ENOSPC: return writeFailure(path, QStringLiteral("ディスクの空き容量がありません"));
+    case EEXIST: case ENOTDIR: return writeFailure(path, QStringLiteral("途中にフォルダーではないファイルがあります"));
+    case 0: return writeFailure(path, QStringLiteral("原因はわかりません"));
     }
     return writeFailure(path, QString::fromLocal8Bit(std::strerror(error)));
 }
 
+// Why the write failed, as the file system tells: an errno, or 0. Through a link the new file
+// is made beside the link's target and takes its place; it needs about the old one's room.
+int writeError(const QString &path)
+{
+    const QFileInfo target(QFileInfo(path).canonicalFilePath().isEmpty() ? path : QFileInfo(path).canonicalFilePath());
+    const QByteArray file = QFile::encodeName(target.filePath()), folder = QFile::encodeName(target.absolutePath());
+    struct statvfs fs = {};
+    if (::statvfs(folder.constData(), &fs) == 0 && (fs.f_flag & ST_RDONLY))
+        return EROFS;
+    if (::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0
+        || (::faccessat(AT_FDCWD, file.constData(), W_OK, AT_EACCESS) != 0 && errno != ENOENT))
+        return errno;
+    return fs.f_frsize && fs.f_bavail * fs.f_frsize < quint64(target.size()) + fs.f_frsize ? ENOSPC : 0;
+}
+
 // QSettings takes its own lock for the write and waits on it without end. Taking it first, with
-// the time left, bounds that wait: the write then finds it free. A lock older than a second that
-// no running program holds counts as stale; one still there after the wait is named.
-void awaitSettingsLock(const QString &path, const QDeadlineTimer &deadline, qint64 needed)
+// the time left, bounds that wait; the write then finds it free. A lock older than a second that
+// no running program holds counts as stale. A pipe or a folder would hold the wait for ever.
+void awaitSettingsLock(const QString &path, const QDeadlineTimer &deadline)
 {
     const QString lockPath = path + QStringLiteral(".lock");
     const QFileInfo info(lockPath);
+    const bool odd = (info.exists() || info.isSymLink()) && !info.isFile();
     QLockFile lock(lockPath);
     lock.setStaleLockTime(1000);
-    if ((info.exists() || info.isSymLink()) && !info.isFile())
-        throw writeFailure(path, QStringLiteral("ロックファイル %1 を削除できません").arg(lockPath));
-    if (lock.tryLock(qMax<qint64>(deadline.remainingTime(), 0))) {
-        lock.unlock();
-        return;
-    }
-    if (lock.error() != QLockFile::LockFailedError)
-        throw writeFailure(path, writeError(path, needed));
+    if (!odd && lock.tryLock(qMax<qint64>(deadline.remainingTime(), 0)))
+        return lock.unlock();
+    if (!odd && lock.error() != QLockFile::LockFailedError)
+        throw writeFailure(path, writeError(path));
     // A holder that runs keeps a lock of the system on the file.
-    const Descriptor held{::open(QFile::encodeName(lockPath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    const Descriptor held{odd ? -1 : ::open(QFile::encodeName(lockPath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
     if (held.fd >= 0 && ::flock(held.fd, LOCK_EX | LOCK_NB) != 0)
         throw writeFailure(path, QStringLiteral("別のプログラムが書き込み中です"));
     throw writeFailure(path, QStringLiteral("ロックファイル %1 を削除できません").arg(lockPath));
-}
-
-bool write(const QString &path, const QString &section, const QList<std::pair<QString, QString>> &values,
-           const QString &key, const std::function<bool(const QString &)> &holds, QString &keptCopy)
-{
-    qint64 needed = QFileInfo(path).size();
-    for (const auto &[name, value] : values)
-        needed += name.toUtf8().size() + value.toUtf8().size() + 2;
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        throw writeFailure(path, errno);
-    // Opening a pipe or a device would wait or read without end; a link to nothing would be
-    // replaced by a file.
-    const QFileInfo info(path);
-    if ((info.exists() || info.isSymLink()) && !info.isFile())
-        throw writeFailure(path, QStringLiteral("通常のファイルではありません"));
-
-    // Every writer of the store holds this lock on the folder from its test to its write. The
-    // system drops it with the process, so a writer that is killed leaves nothing behind.
-    QDeadlineTimer deadline(LockWaitMs);
-    const Descriptor folder{::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    while (::flock(folder.fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-        if (deadline.hasExpired())
-            throw writeFailure(path, QStringLiteral("別のプログラムが書き込み中です"));
-        QThread::msleep(10);
-    }
-    awaitSettingsLock(path, deadline, needed);
-
-    QSettings settings(path, QSettings::IniFormat);
-    settings.beginGroup(section);
-    if (holds && !holds(textOf(settings.value(key))))
-        return false;
-    QFile file(path);
-    if (file.exists() && !file.open(QIODevice::ReadOnly))
-        throw Failure(QStringLiteral("設定ファイル %1 を読めません。").arg(path));
-    if (!rewritesWhole(file.readAll())) {
-        keptCopy = path + QStringLiteral(".unreadable-") + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmsszzz"));
-        if (!QFile::copy(path, keptCopy))
-            throw Failure(QStringLiteral("設定ファイル %1 は壊れています。その内容を %2 に保存できないため、書き込みを中止しました。")
-                              .arg(path, keptCopy));
-    }
-    for (const auto &[name, value] : values)
-        settings.setValue(name, value);
-    settings.sync();
-    if (settings.status() == QSettings::AccessError)
-        throw writeFailure(path, writeError(path, needed));
-    return true;
 }
 }
 
@@ -215,13 +136,13 @@ QString SettingsStore::GetSetting(const QString &appName, const QString &section
 {
     if (appName.isEmpty() || section.isEmpty())
         return QString();
-    const QString path = filePath(appName);
-    const QFileInfo info(path);
+    const QFileInfo info(filePath(appName));
     if (info.exists() && (!info.isFile() || !info.isReadable()))
-        throw Failure(QStringLiteral("設定ファイル %1 を読めません。").arg(path));
-    QSettings settings(path, QSettings::IniFormat);
+        throw Failure(QStringLiteral("設定ファイル %1 を読めません。").arg(info.filePath()));
+    // QSettings keeps a failed write of this process pending, and tries it again here.
+    QSettings settings(info.filePath(), QSettings::IniFormat);
     if (settings.status() == QSettings::AccessError)
-        throw Failure(QStringLiteral("設定ファイル %1 を読めません。").arg(path));
+        throw Failure(QStringLiteral("設定ファイル %1 を読めません。").arg(info.filePath()));
     settings.beginGroup(section);
     return textOf(settings.value(key));
 }
@@ -233,11 +154,47 @@ bool SettingsStore::SaveSettings(const QString &appName, const QString &section,
     if (appName.isEmpty() || section.isEmpty())
         throw Failure(QStringLiteral("設定の名前が空のため、%1 を保存できません。").arg(values.value(0).first));
     const QString path = filePath(appName);
+    const QFileInfo info(path);
     QString keptCopy;
-    const bool written = write(path, section, values, key, holds, keptCopy);
-    // Told after the locks are released, once: the rewritten file is whole from then on.
+    {
+        if (!QDir().mkpath(info.absolutePath()))
+            throw writeFailure(path, errno);
+        // A pipe or a device would wait or read without end; a link to nothing would be replaced.
+        if ((info.exists() || info.isSymLink()) && !info.isFile())
+            throw writeFailure(path, QStringLiteral("通常のファイルではありません"));
+        // Every writer of the store holds this lock on the folder from its test to its write. The
+        // system drops it with the process, so a writer that is killed leaves nothing behind.
+        const QDeadlineTimer deadline(2000);
+        const Descriptor folder{::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+        while (::flock(folder.fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+            if (deadline.hasExpired())
+                throw writeFailure(path, QStringLiteral("別のプログラムが書き込み中です"));
+            QThread::msleep(10);
+        }
+        awaitSettingsLock(path, deadline);
+
+        QSettings settings(path, QSettings::IniFormat);
+        settings.beginGroup(section);
+        if (holds && !holds(textOf(settings.value(key))))
+            return false;
+        QFile file(path);
+        if (file.exists() && !file.open(QIODevice::ReadOnly))
+            throw Failure(QStringLiteral("設定ファイル %1 を読めません。").arg(path));
+        if (!rewritesWhole(file.readAll())) {
+            keptCopy = path + QDateTime::currentDateTimeUtc().toString(QStringLiteral("'.unreadable-'yyyyMMdd-HHmmsszzz"));
+            if (!QFile::copy(path, keptCopy))
+                throw Failure(QStringLiteral("設定ファイル %1 は壊れています。その内容を %2 に保存できないため、書き込みを中止しました。")
+                                  .arg(path, keptCopy));
+        }
+        for (const auto &[name, value] : values)
+            settings.setValue(name, value);
+        settings.sync();
+        if (settings.status() == QSettings::AccessError)
+            throw writeFailure(path, writeError(path));
+    }
+    // Told once the folder is free again; the rewritten file is whole from then on.
     if (!keptCopy.isEmpty() && keptCopyNotice)
         keptCopyNotice(QStringLiteral("設定ファイル %1 には書き換えると失われる内容があったため、元の内容を %2 に保存しました。")
-                           .arg(QFileInfo(path).isSymLink() ? path + QStringLiteral(" → ") + QFileInfo(path).canonicalFilePath() : path, keptCopy));
-    return written;
+                           .arg(info.isSymLink() ? path + QStringLiteral(" → ") + info.canonicalFilePath() : path, keptCopy));
+    return true;
 }

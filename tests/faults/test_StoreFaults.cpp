@@ -389,6 +389,7 @@ void TestStoreFaults::namesOfEveryKindAreStoredAndShownExactly_data()
     QTest::newRow("spaces at both ends") << QStringLiteral("  Ann  ");
     QTest::newRow("quotes") << QStringLiteral("\"Ann\" 'Lee' \"");
     QTest::newRow("backslashes") << QStringLiteral("C:\\new\\x41\\");
+    QTest::newRow("quoted, a backslash last") << QStringLiteral(" Ann\\");
     QTest::newRow("at first") << QStringLiteral("@Variant(Ann)");
     QTest::newRow("at alone") << QStringLiteral("@");
     QTest::newRow("semicolon hash equals") << QStringLiteral(";Ann # = ; x=y");
