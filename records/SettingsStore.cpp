@@ -11,7 +11,6 @@
 #include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QThread>
 
 #include <cerrno>
 #include <cstring>
@@ -21,11 +20,7 @@
 #include <unistd.h>
 
 namespace {
-struct Descriptor
-{
-    int fd;
-    ~Descriptor() { fd < 0 || ::close(fd); }
-};
+struct Descriptor { int fd; ~Descriptor() { fd < 0 || ::close(fd); } };
 
 QString textOf(const QVariant &value)
 {
@@ -169,7 +164,7 @@ bool SettingsStore::SaveSettings(const QString &appName, const QString &section,
         while (::flock(folder.fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
             if (deadline.hasExpired())
                 throw writeFailure(path, QStringLiteral("別のプログラムが書き込み中です"));
-            QThread::msleep(10);
+            ::usleep(10000);
         }
         awaitSettingsLock(path, deadline);
 
