@@ -3,7 +3,7 @@
 // the store takes, on stores of 1 MB and 10 MB. Every measurement writes a fresh copy of the
 // store in its own folder, so no program finds the file in QSettings' cache; the programs run in
 // every order in turn. Prints medians of wall and CPU time, and each ratio to QSettings alone
-// with a bootstrap 95% interval over the rounds.
+// and to QSettings with the lock, with a bootstrap 95% interval over the rounds.
 //
 //   zndr_bench_store [--rounds N] [--sizes 1,10]
 #include "SettingsStore.h"
@@ -117,7 +117,8 @@ int main(int argc, char *argv[])
 
     QTemporaryDir home;
     qputenv("HOME", home.path().toLocal8Bit());
-    std::printf("| store | program | wall median | CPU median | wall / QSettings alone [95%%] | CPU / QSettings alone [95%%] |\n|---|---|---|---|---|---|\n");
+    std::printf("| store | program | wall median | CPU median | wall / QSettings alone [95%%] | CPU / QSettings alone [95%%] "
+                "| wall / QSettings + lock [95%%] | CPU / QSettings + lock [95%%] |\n|---|---|---|---|---|---|---|---|\n");
     for (const QString &size : sizes) {
         const QByteArray content = storeOf(size.toLongLong() * 1024 * 1024);
         std::array<std::vector<double>, 3> wall, cpu;
@@ -148,10 +149,14 @@ int main(int argc, char *argv[])
             }
         }
         for (int program = 0; program < 3; ++program) {
-            const auto w = ratio(wall[program], wall[0]);
-            const auto c = ratio(cpu[program], cpu[0]);
-            std::printf("| %s MB, %d rounds | %s | %.1f ms | %.1f ms | %.3f [%.3f–%.3f] | %.3f [%.3f–%.3f] |\n", qPrintable(size), rounds,
-                        names[program], median(wall[program]) * 1e3, median(cpu[program]) * 1e3, w[0], w[1], w[2], c[0], c[1], c[2]);
+            std::printf("| %s MB, %d rounds | %s | %.1f ms | %.1f ms", qPrintable(size), rounds, names[program],
+                        median(wall[program]) * 1e3, median(cpu[program]) * 1e3);
+            for (int base = 0; base < 2; ++base) {
+                const auto w = ratio(wall[program], wall[base]);
+                const auto c = ratio(cpu[program], cpu[base]);
+                std::printf(" | %.3f [%.3f–%.3f] | %.3f [%.3f–%.3f]", w[0], w[1], w[2], c[0], c[1], c[2]);
+            }
+            std::printf(" |\n");
         }
         std::fflush(stdout);
     }

@@ -34,20 +34,26 @@ QString textOf(const QVariant &value)
 // foreign typed value lose text.
 bool rewritesWhole(QByteArrayView bytes)
 {
-    QSet<QByteArray> keys;
-    QByteArray section;
+    // A key is its section and its name as QSettings decodes it; decoded names live in `decoded`.
+    QSet<std::pair<QByteArrayView, QByteArrayView>> keys;
+    keys.reserve(bytes.size() / 32);
+    QList<QByteArray> decoded;
+    QByteArrayView section;
     for (qsizetype start = 0, end = 0; start < bytes.size() && end >= 0; start = end + 1) {
         end = bytes.indexOf('\n', start);
         const QByteArrayView line = bytes.sliced(start, (end < 0 ? bytes.size() : end) - start).trimmed();
         const bool header = line.startsWith('[') && line.indexOf(']') == line.size() - 1;
         if (header)
-            section = line.toByteArray();
+            section = line;
         if (header || line.isEmpty())
             continue;
         const qsizetype equals = line.indexOf('=');
         const QByteArrayView value = line.sliced(equals + 1).trimmed();
+        QByteArrayView name = line.first(qMax(equals, 0)).trimmed();
+        if (name.contains('%') || name.contains('\\'))
+            name = decoded.emplace_back(QByteArray::fromPercentEncoding(name.toByteArray()).replace('\\', '/'));
         const qsizetype known = keys.size();
-        keys.insert(section + '\0' + QByteArray::fromPercentEncoding(line.first(qMax(equals, 0)).trimmed().toByteArray()).replace('\\', '/'));
+        keys.insert({section, name});
         if (equals < 0 || line.startsWith(';') || line.startsWith('[') || keys.size() == known
             || (value.startsWith('@') && !value.startsWith("@@")))
             return false;
