@@ -2,7 +2,7 @@
 #include "Form1.h"
 
 #include "ClickButton.h"
-#include "ControlSite.h"
+#include "ComponentLibrary.h"
 #include "DisplayGroup.h"
 #include "DllSelfRegister.h"
 #include "Failure.h"
@@ -15,6 +15,7 @@
 #include "SettingsKeys.h"
 #include "SettingsStore.h"
 #include "Twips.h"
+#include "VersionControl.h"
 #include "frmOption.h"
 
 #include <QCloseEvent>
@@ -54,7 +55,6 @@ Form1::Form1()
     buildControls();
     buildMenu();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-    createVersionControl();
 }
 
 Form1::~Form1() = default;
@@ -133,15 +133,6 @@ void Form1::buildMenu()
         connect(item, &QAction::triggered, this, [this, handler = handler] {
             dispatchHandler([this, handler] { (this->*handler)(); });
         });
-    }
-}
-
-void Form1::createVersionControl()
-{
-    // The window opens and the game plays without the control; the version item tries again.
-    try {
-        Vers = std::make_unique<ControlSite>(Form1Design::VersionControlClass);
-    } catch (const Failure &) {
     }
 }
 
@@ -239,19 +230,13 @@ void Form1::mnuSetting_Click()
 
 void Form1::mnuVersion_Click()
 {
-    // Start-up has registered the library since the window was created: one more try, and
-    // only its failure is reported.
-    if (!Vers) {
-        try {
-            Vers = std::make_unique<ControlSite>(Form1Design::VersionControlClass);
-        } catch (const Failure &failure) {
-            throw Failure(QStringLiteral("バージョン情報コントロール %1 を作成できません。\n%2")
-                              .arg(programFolderPath(Form1Design::ControlLibraryFile), failure.message()));
-        }
-    }
+    // Made at first use, once start-up has registered the library of this program's folder:
+    // an entry left by another copy is never loaded before that registration corrects it.
+    if (!Vers)
+        Vers = ComponentLibrary::createControl(VersionControl::ClassId);
     QVariantList args{Form1Design::VersionTitle, Form1Design::VersionText,
                       QVariant::fromValue<qint16>(Form1Design::VersionModal)};
-    Vers->invoke(Form1Design::VersionMember, args);
+    Vers->invoke(VersionControl::VersionMember, args);
 }
 
 void Form1::mnuGameStart_Click()

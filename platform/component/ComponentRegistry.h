@@ -2,16 +2,27 @@
 // The component registry: a per-user layer read first, then the machine-wide layer.
 #pragma once
 
-#include "ComponentAbi.h"
-#include "ServerRegistration.h"
-
 #include <QJsonObject>
 #include <QString>
+#include <QUuid>
 
 class ComponentRegistry
 {
 public:
     enum class Scope { User, Machine };
+
+    // What a control library registers besides its file: the class's and its type library's values.
+    struct Registration
+    {
+        QUuid clsid;
+        QString progId;
+        QJsonObject classValues;
+        QUuid typeLib;
+        QJsonObject typeLibValues;
+    };
+
+    // "{67A0B1E5-D084-11D1-BA4F-444553540000}": how the registry and messages name an identifier.
+    static QString key(const QUuid &id);
 
     // $XDG_CONFIG_HOME/zndr/components.json.
     static QString userFile();
@@ -19,26 +30,19 @@ public:
     static QString machineFile();
     // Points the machine-wide layer elsewhere (tests); an empty path restores the default.
     static void setMachineFile(const QString &path);
-    // The layer that the registration entry points write; zndr-regsvr --machine picks the machine-wide one.
+    // The layer that registration writes; zndr-regsvr --machine picks the machine-wide one.
     static void setWriteScope(Scope scope);
 
-    // What creation needs of a class.
-    struct Server
-    {
-        QString library;
-        QString threadingModel;
-    };
-    // From the first layer whose entry names a library file that exists. Throws Failure when
-    // no layer has one, or a layer is damaged.
-    static Server findServer(const QUuid &clsid);
+    // The library file of the first layer whose entry names a file that exists. Throws when
+    // no layer has one, a layer is damaged or the class wants a threading model not served.
+    static QString findServer(const QUuid &clsid);
 
-    // The registration entry points' side. They never throw; lastError() tells why one failed.
-    // A layer whose content would not change is not written.
-    static Component::Result registerLibrary(const ServerRegistration &registration, const void *addressInLibrary);
-    static Component::Result unregisterLibrary(const ServerRegistration &registration);
-    static QString lastError();
+    // Throw naming the file and the reason. Only the values registration owns are written,
+    // and the file only when they change.
+    static void registerServer(const Registration &registration, const void *addressInLibrary);
+    static void unregisterServer(const Registration &registration);
 
-    // One layer: an absent file reads as empty, a damaged one throws Failure naming it.
+    // One layer: an absent file reads as empty, a damaged one throws naming it.
     static QJsonObject load(const QString &path);
     static QJsonObject parse(const QByteArray &bytes, const QString &origin);
 };
