@@ -22,7 +22,7 @@ int main(int argc, char **argv)
         return 2;
     }
     if (parser.isSet(machine))
-        ComponentRegistry::setWriteScope(ComponentRegistry::Scope::Machine);
+        ComponentRegistry::setWriteMachine(true);
     try {
         // The loader must not search for a bare name: register the file that was named.
         ComponentLibrary(QFileInfo(parser.positionalArguments().constFirst()).absoluteFilePath()).registerServer(parser.isSet(unregister));

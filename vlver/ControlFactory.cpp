@@ -1,15 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The class factory of VL_Ver_Cnt.
 #include "ControlFactory.h"
 
 #include "VL_Ver_Cnt.h"
 
 namespace VLVer {
-
-namespace {
-int g_objects = 0;
-int g_locks = 0;
-} // namespace
 
 ControlFactory &ControlFactory::instance()
 {
@@ -25,14 +19,7 @@ std::unique_ptr<Component::Control> ControlFactory::create()
 void ControlFactory::lock(bool locked)
 {
     // An unlock without a lock must not drive the count negative.
-    if (locked)
-        ++g_locks;
-    else if (g_locks > 0)
-        --g_locks;
+    s_locks = locked ? s_locks + 1 : qMax(0, s_locks - 1);
 }
-
-void ControlFactory::objectCreated() { ++g_objects; }
-void ControlFactory::objectDestroyed() { --g_objects; }
-bool ControlFactory::canUnload() { return g_objects == 0 && g_locks == 0; }
 
 } // namespace VLVer

@@ -15,9 +15,13 @@ public:
     void lock(bool locked) override;
 
     // Controls and about windows, shown or held.
-    static void objectCreated();
-    static void objectDestroyed();
-    static bool canUnload();
+    static void objectCreated() { ++s_objects; }
+    static void objectDestroyed() { --s_objects; }
+    static bool canUnload() { return s_objects == 0 && s_locks == 0; }
+
+private:
+    static inline int s_objects = 0;
+    static inline int s_locks = 0;
 };
 
 } // namespace VLVer

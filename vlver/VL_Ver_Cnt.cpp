@@ -60,41 +60,20 @@ void VL_Ver_Cnt::Version(const QString &Title, const QString &Version, qint16 Mo
 
 void VL_Ver_Cnt::resize(int widthTwips, int heightTwips)
 {
-    const bool changed = widthTwips != m_width || heightTwips != m_height;
-    m_width = widthTwips;
-    m_height = heightTwips;
-    if (changed)
-        UserControl_Resize();
+    m_size = QSize(widthTwips, heightTwips);
+    UserControl_Resize();
 }
 
 void VL_Ver_Cnt::UserControl_Paint(QPainter &painter)
 {
-    setWidth(SizeTwips);
-    setHeight(SizeTwips);
+    UserControl_Resize();
     painter.drawImage(0, 0, Resources::controlPicture());
 }
 
 void VL_Ver_Cnt::UserControl_Resize()
 {
-    setWidth(SizeTwips);
-    setHeight(SizeTwips);
-}
-
-// A change of size raises the resize handler again; setting the same size raises nothing.
-void VL_Ver_Cnt::setWidth(int twips)
-{
-    if (twips == m_width)
-        return;
-    m_width = twips;
-    UserControl_Resize();
-}
-
-void VL_Ver_Cnt::setHeight(int twips)
-{
-    if (twips == m_height)
-        return;
-    m_height = twips;
-    UserControl_Resize();
+    m_size.setWidth(SizeTwips);
+    m_size.setHeight(SizeTwips);
 }
 
 } // namespace VLVer

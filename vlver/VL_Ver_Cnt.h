@@ -4,6 +4,8 @@
 
 #include "ComponentInterface.h"
 
+#include <QSize>
+
 class QPainter;
 
 namespace VLVer {
@@ -21,17 +23,12 @@ public:
 
     // A container's or designer's size for the control, in twips; the control then holds its own.
     void resize(int widthTwips, int heightTwips);
-    int width() const { return m_width; }
-    int height() const { return m_height; }
+    QSize size() const { return m_size; }
     void UserControl_Paint(QPainter &painter);
     void UserControl_Resize();
 
 private:
-    void setWidth(int twips);
-    void setHeight(int twips);
-
-    int m_width = SizeTwips;
-    int m_height = SizeTwips;
+    QSize m_size{SizeTwips, SizeTwips};
 };
 
 } // namespace VLVer

@@ -29,27 +29,11 @@ const QString ProgIds = QStringLiteral("progIds");
 const QString TypeLibs = QStringLiteral("typeLibs");
 
 QString g_machineOverride;
-ComponentRegistry::Scope g_scope = ComponentRegistry::Scope::User;
-
-// The canonical path of the library file that holds `address`. A name that does not read as
-// UTF-8 cannot be named here, and a guess would be a relative or wrong path.
-QString libraryPathOf(const void *address)
-{
-    Dl_info info{};
-    if (!dladdr(address, &info) || !info.dli_fname || !*info.dli_fname)
-        fail(QStringLiteral("ライブラリ ファイルの場所がわかりません。"));
-    const QString name = QFile::decodeName(info.dli_fname);
-    if (QFile::encodeName(name) != info.dli_fname)
-        fail(QStringLiteral("ライブラリ ファイル %1 の名前は UTF-8 で表せないため、使えません。").arg(name));
-    const QString path = QFileInfo(name).canonicalFilePath();
-    if (path.isEmpty())
-        fail(QStringLiteral("ライブラリ ファイル %1 が見つかりません。").arg(name));
-    return path;
-}
+bool g_writeMachine = false;
 
 QString writeFile()
 {
-    return g_scope == ComponentRegistry::Scope::Machine ? ComponentRegistry::machineFile() : ComponentRegistry::userFile();
+    return g_writeMachine ? ComponentRegistry::machineFile() : ComponentRegistry::userFile();
 }
 
 Q_DECL_COLD_FUNCTION void damaged(const QString &origin, const QString &why)
@@ -91,6 +75,21 @@ QString ComponentRegistry::key(const QUuid &id)
     return id.toString(QUuid::WithBraces).toUpper();
 }
 
+QString ComponentRegistry::libraryFile(const void *address)
+{
+    // A name that does not read as UTF-8 cannot be named here, and a guess would be wrong.
+    Dl_info info{};
+    if (!dladdr(address, &info) || !info.dli_fname || !*info.dli_fname)
+        fail(QStringLiteral("ライブラリ ファイルの場所がわかりません。"));
+    const QString name = QFile::decodeName(info.dli_fname);
+    if (QFile::encodeName(name) != info.dli_fname)
+        fail(QStringLiteral("ライブラリ ファイル %1 の名前は UTF-8 で表せないため、使えません。").arg(name));
+    const QString path = QFileInfo(name).canonicalFilePath();
+    if (path.isEmpty())
+        fail(QStringLiteral("ライブラリ ファイル %1 が見つかりません。").arg(name));
+    return path;
+}
+
 QString ComponentRegistry::userFile()
 {
     QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
@@ -108,7 +107,7 @@ QString ComponentRegistry::machineFile()
         return fixed;
     // Beside this library, so that a build tree, an installed copy and a relocated
     // package each have their own machine-wide layer.
-    return QFileInfo(libraryPathOf(reinterpret_cast<const void *>(&ComponentRegistry::machineFile))).path()
+    return QFileInfo(libraryFile(reinterpret_cast<const void *>(&ComponentRegistry::machineFile))).path()
         + QStringLiteral("/components.json");
 }
 
@@ -117,9 +116,9 @@ void ComponentRegistry::setMachineFile(const QString &path)
     g_machineOverride = path;
 }
 
-void ComponentRegistry::setWriteScope(Scope scope)
+void ComponentRegistry::setWriteMachine(bool machine)
 {
-    g_scope = scope;
+    g_writeMachine = machine;
 }
 
 QJsonObject ComponentRegistry::parse(const QByteArray &bytes, const QString &origin)
@@ -183,38 +182,29 @@ QString ComponentRegistry::findServer(const QUuid &clsid)
     fail(QStringLiteral("クラス %1 は登録されていません。").arg(id));
 }
 
-void ComponentRegistry::registerServer(const Registration &r, const void *addressInLibrary)
+void ComponentRegistry::registerServer(const QJsonObject &entries)
 {
-    const QString library = libraryPathOf(addressInLibrary);
     const QString path = writeFile();
     const QByteArray bytes = read(path);
-    const QString clsid = key(r.clsid);
-    const QString typeLib = key(r.typeLib);
-    QJsonObject entry = r.classValues;
-    entry.insert(QStringLiteral("progId"), r.progId);
-    entry.insert(QStringLiteral("server"), library);
-    entry.insert(QStringLiteral("typeLib"), typeLib);
-    QJsonObject typeLibEntry = r.typeLibValues;
-    typeLibEntry.insert(QStringLiteral("file"), library);
-    JsonText text(bytes);
-    text.set(Classes, QJsonObject{{clsid, entry}});
-    text.set(ProgIds, QJsonObject{{r.progId, clsid}});
-    text.set(TypeLibs, QJsonObject{{typeLib, typeLibEntry}});
-    if (text.text() != bytes)
-        write(path, text.text());
+    const QByteArray text = JsonText::merge(bytes, entries);
+    if (text != bytes)
+        write(path, text);
 }
 
-void ComponentRegistry::unregisterServer(const Registration &r)
+void ComponentRegistry::unregisterServer(const QJsonObject &entries)
 {
     const QString path = writeFile();
     const QByteArray bytes = read(path);
-    const QString clsid = key(r.clsid);
-    JsonText text(bytes);
-    text.remove(Classes, clsid);
-    // Leave a ProgID that another class has taken over since.
-    if (parse(bytes, path).value(ProgIds).toObject().value(r.progId).toString() == clsid)
-        text.remove(ProgIds, r.progId);
-    text.remove(TypeLibs, key(r.typeLib));
-    if (text.text() != bytes && !bytes.isEmpty())
-        write(path, text.text());
+    const QJsonObject layer = parse(bytes, path);
+    QByteArray text = bytes;
+    for (auto group = entries.begin(); group != entries.end(); ++group) {
+        const QJsonObject mine = group->toObject();
+        for (auto it = mine.begin(); it != mine.end(); ++it) {
+            // A ProgID that another class has taken over since stays.
+            if (it->isObject() || layer.value(group.key()).toObject().value(it.key()) == *it)
+                text = JsonText::remove(text, group.key(), it.key());
+        }
+    }
+    if (text != bytes)
+        write(path, text);
 }

@@ -1,53 +1,50 @@
 // SPDX-License-Identifier: MIT
-// A scanner that finds members and values in JSON text that Qt has already found valid.
+// A scanner that finds members and their values in JSON text that Qt has already found valid.
 #include "JsonText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
+#include <QList>
+
+#include <optional>
 
 namespace {
 
-QByteArray indent(int depth)
+struct Member
 {
-    return QByteArray(4 * depth, ' ');
+    QString name;
+    qsizetype begin; // the name's opening quote
+    qsizetype valueBegin;
+    qsizetype valueEnd;
+};
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// A value as Qt writes a whole document, its lines after the first indented to `depth`.
-QByteArray render(const QJsonValue &value, int depth)
+qsizetype skipSpace(const QByteArray &t, qsizetype at)
 {
-    if (!value.isObject() && !value.isArray()) {
-        const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-        return array.mid(1, array.size() - 2);
-    }
-    const QJsonDocument document = value.isObject() ? QJsonDocument(value.toObject()) : QJsonDocument(value.toArray());
-    return document.toJson().trimmed().replace("\n", "\n" + indent(depth));
-}
-
-} // namespace
-
-JsonText::JsonText(const QByteArray &text)
-    : m_text(text.trimmed().isEmpty() ? QByteArray("{}\n") : text)
-{
-}
-
-qsizetype JsonText::skipSpace(qsizetype at) const
-{
-    while (at < m_text.size() && (m_text[at] == ' ' || m_text[at] == '\t' || m_text[at] == '\n' || m_text[at] == '\r'))
+    while (at < t.size() && isSpace(t[at]))
         ++at;
     return at;
 }
 
-qsizetype JsonText::valueEnd(qsizetype at) const
+// Where the top object begins; Qt reads past a byte order mark.
+qsizetype top(const QByteArray &t)
+{
+    return skipSpace(t, t.startsWith("\xEF\xBB\xBF") ? 3 : 0);
+}
+
+// Where the value that begins at `at` ends.
+qsizetype valueEnd(const QByteArray &t, qsizetype at)
 {
     int depth = 0;
-    for (; at < m_text.size(); ++at) {
-        const char c = m_text[at];
+    for (; at < t.size(); ++at) {
+        const char c = t[at];
         if (c == '"') {
-            for (++at; at < m_text.size() && m_text[at] != '"'; ++at) {
-                if (m_text[at] == '\\')
-                    ++at;
-            }
+            for (++at; at < t.size() && t[at] != '"'; ++at)
+                at += t[at] == '\\';
             if (depth == 0)
                 return at + 1;
         } else if (c == '{' || c == '[') {
@@ -55,99 +52,97 @@ qsizetype JsonText::valueEnd(qsizetype at) const
         } else if (depth > 0 && (c == '}' || c == ']')) {
             if (--depth == 0)
                 return at + 1;
-        } else if (depth == 0 && (c == ',' || c == '}' || c == ']' || c == ' ' || c == '\t' || c == '\n' || c == '\r')) {
+        } else if (depth == 0 && (c == ',' || c == '}' || c == ']' || isSpace(c))) {
             return at;
         }
     }
     return at;
 }
 
-QList<JsonText::Member> JsonText::members(qsizetype object) const
+QJsonValue valueOf(const QByteArray &t, qsizetype begin, qsizetype end)
+{
+    return QJsonDocument::fromJson("[" + t.mid(begin, end - begin) + "]").array().at(0);
+}
+
+QList<Member> members(const QByteArray &t, qsizetype object)
 {
     QList<Member> found;
-    qsizetype at = skipSpace(object + 1);
-    while (at < m_text.size() && m_text[at] == '"') {
-        Member m;
-        m.begin = at;
-        const qsizetype nameEnd = valueEnd(at);
-        m.name = value(at, nameEnd).toString();
-        m.valueBegin = skipSpace(skipSpace(nameEnd) + 1); // past the colon
-        m.valueEnd = valueEnd(m.valueBegin);
-        found.append(m);
-        at = skipSpace(m.valueEnd);
-        if (at < m_text.size() && m_text[at] == ',')
-            at = skipSpace(at + 1);
+    for (qsizetype at = skipSpace(t, object + 1); at < t.size() && t[at] == '"';) {
+        const qsizetype nameEnd = valueEnd(t, at);
+        const qsizetype begin = skipSpace(t, skipSpace(t, nameEnd) + 1); // past the colon
+        found.append({valueOf(t, at, nameEnd).toString(), at, begin, valueEnd(t, begin)});
+        at = skipSpace(t, found.last().valueEnd);
+        if (at < t.size() && t[at] == ',')
+            at = skipSpace(t, at + 1);
     }
     return found;
 }
 
-const JsonText::Member *JsonText::last(const QList<Member> &members, const QString &name) const
+qsizetype lastIndex(const QList<Member> &list, const QString &name)
 {
-    for (qsizetype i = members.size() - 1; i >= 0; --i) {
-        if (members.at(i).name == name)
-            return &members.at(i);
-    }
-    return nullptr;
+    qsizetype i = list.size() - 1;
+    while (i >= 0 && list.at(i).name != name)
+        --i;
+    return i;
 }
 
-QJsonValue JsonText::value(qsizetype begin, qsizetype end) const
+// A value as Qt writes a document, its lines after the first indented to `depth`.
+QByteArray render(const QJsonValue &value, int depth)
 {
-    return QJsonDocument::fromJson("[" + m_text.mid(begin, end - begin) + "]").array().at(0);
+    if (value.isObject())
+        return QJsonDocument(value.toObject()).toJson().trimmed().replace("\n", "\n" + QByteArray(4 * depth, ' '));
+    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
 }
 
-qsizetype JsonText::top() const
+void merge(QByteArray &t, qsizetype object, int depth, const QJsonObject &changes)
 {
-    // Qt reads past a byte order mark.
-    return skipSpace(m_text.startsWith("\xEF\xBB\xBF") ? 3 : 0);
-}
-
-void JsonText::set(const QString &name, const QJsonValue &value)
-{
-    set(top(), 0, name, value);
-}
-
-void JsonText::set(qsizetype object, int depth, const QString &name, const QJsonValue &newValue)
-{
-    const QList<Member> list = members(object);
-    const Member *member = last(list, name);
-    if (!member) {
-        const QByteArray text = render(name, 0) + ": " + render(newValue, depth + 1);
-        if (list.isEmpty()) {
-            const qsizetype close = valueEnd(object) - 1;
-            m_text.replace(object + 1, close - object - 1, "\n" + indent(depth + 1) + text + "\n" + indent(depth));
-        } else {
-            m_text.insert(list.last().valueEnd, ",\n" + indent(depth + 1) + text);
+    const QByteArray indent(4 * depth + 4, ' ');
+    for (auto it = changes.begin(); it != changes.end(); ++it) {
+        const QList<Member> list = members(t, object);
+        const qsizetype i = lastIndex(list, it.key());
+        if (i < 0) {
+            const QByteArray member = render(it.key(), 0) + ": " + render(*it, depth + 1);
+            if (list.isEmpty())
+                t.replace(object + 1, valueEnd(t, object) - object - 2, "\n" + indent + member + "\n" + indent.chopped(4));
+            else
+                t.insert(list.last().valueEnd, ",\n" + indent + member);
+            continue;
         }
-        return;
+        const Member &m = list.at(i);
+        if (it->isObject() && t[m.valueBegin] == '{')
+            merge(t, m.valueBegin, depth + 1, it->toObject());
+        else if (valueOf(t, m.valueBegin, m.valueEnd) != *it)
+            t.replace(m.valueBegin, m.valueEnd - m.valueBegin, render(*it, depth + 1));
     }
-    if (newValue.isObject() && m_text[member->valueBegin] == '{') {
-        const qsizetype child = member->valueBegin;
-        const QJsonObject values = newValue.toObject();
-        for (auto it = values.begin(); it != values.end(); ++it)
-            set(child, depth + 1, it.key(), it.value());
-        return;
-    }
-    if (value(member->valueBegin, member->valueEnd) != newValue)
-        m_text.replace(member->valueBegin, member->valueEnd - member->valueBegin, render(newValue, depth + 1));
 }
 
-void JsonText::remove(const QString &group, const QString &name)
+} // namespace
+
+QByteArray JsonText::merge(QByteArray text, const QJsonObject &changes)
 {
-    const Member *owner = last(members(top()), group);
-    if (!owner || m_text[owner->valueBegin] != '{')
-        return;
-    const qsizetype object = owner->valueBegin;
+    if (text.trimmed().isEmpty())
+        text = "{}\n";
+    ::merge(text, top(text), 0, changes);
+    return text;
+}
+
+QByteArray JsonText::remove(QByteArray t, const QString &group, const QString &name)
+{
+    const QList<Member> groups = members(t, top(t));
+    const qsizetype g = lastIndex(groups, group);
+    if (g < 0 || t[groups.at(g).valueBegin] != '{')
+        return t;
+    const qsizetype object = groups.at(g).valueBegin;
     for (;;) {
-        const QList<Member> list = members(object);
-        const Member *member = last(list, name);
-        if (!member)
-            return;
-        const qsizetype i = member - list.constData();
-        if (i > 0) // from the end of the one before, its comma with it
-            m_text.remove(list.at(i - 1).valueEnd, member->valueEnd - list.at(i - 1).valueEnd);
-        else if (list.size() > 1)
-            m_text.remove(member->begin, list.at(1).begin - member->begin);
-        else
-            m_text.remove(object + 1, valueEnd(object) - 1 - object - 1);
+        const QList<Member> list = members(t, object);
+        const qsizetype i = lastIndex(list, name);
+        if (i < 0)
+            return t;
+        // With the comma before it, or after it when it is first; an only member leaves {}.
+        const bool only = list.size() == 1;
+        const qsizetype from = i > 0 ? list.at(i - 1).valueEnd : only ? object + 1 : list.at(0).begin;
+        const qsizetype to = i > 0 ? list.at(i).valueEnd : only ? valueEnd(t, object) - 1 : list.at(1).begin;
+        t.remove(from, to - from);
     }
 }

@@ -38,7 +38,7 @@ inline void useTemporaryRegistry(const QTemporaryDir &dir)
     qputenv("HOME", QFile::encodeName(dir.path()));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path() + QStringLiteral("/config")));
     ComponentRegistry::setMachineFile(dir.path() + QStringLiteral("/machine/components.json"));
-    ComponentRegistry::setWriteScope(ComponentRegistry::Scope::User);
+    ComponentRegistry::setWriteMachine(false);
 }
 
 inline QString userRegistry(const QTemporaryDir &dir)

@@ -125,9 +125,9 @@ void TestRegistration::unregisterLeavesOtherEntries()
 
 void TestRegistration::machineScopeWritesOnlyTheMachineLayer()
 {
-    ComponentRegistry::setWriteScope(ComponentRegistry::Scope::Machine);
+    ComponentRegistry::setWriteMachine(true);
     const QString failure = failureOf(m_library.registerServer);
-    ComponentRegistry::setWriteScope(ComponentRegistry::Scope::User);
+    ComponentRegistry::setWriteMachine(false);
     QCOMPARE(failure, QString());
     QVERIFY(!QFile::exists(userRegistry(*m_dir)));
     QCOMPARE(lookup(), QFileInfo(libraryFile()).canonicalFilePath());

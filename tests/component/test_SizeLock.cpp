@@ -30,7 +30,7 @@ void TestSizeLock::sizeLockHoldsFourEightyTwips()
     QFETCH(QSize, requested);
     VLVer::VL_Ver_Cnt control;
     control.resize(requested.width(), requested.height());
-    QCOMPARE(QSize(control.width(), control.height()), QSize(480, 480));
+    QCOMPARE(control.size(), QSize(480, 480));
 }
 
 void TestSizeLock::paintDrawsThePictureFromTheTopLeft()
@@ -45,7 +45,7 @@ void TestSizeLock::paintDrawsThePictureFromTheTopLeft()
     QCOMPARE(canvas.pixel(0, 0), 0xFFC0C0C0u);   // silver frame, top left
     QCOMPARE(canvas.pixel(31, 31), 0xFF808080u); // gray frame, bottom right
     QCOMPARE(canvas.pixel(32, 32), 0xFFFFFFFFu); // nothing beyond 32 x 32
-    QCOMPARE(QSize(control.width(), control.height()), QSize(480, 480));
+    QCOMPARE(control.size(), QSize(480, 480));
 }
 
 QTEST_MAIN(TestSizeLock)
