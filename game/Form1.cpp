@@ -138,8 +138,10 @@ void Form1::buildMenu()
 
 QString Form1::programFolderPath(const QString &fileName) const
 {
-    // Joined as they are: a program in the root folder gives two separators in a row.
-    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + fileName;
+    // Joined as they are: a program in the root folder gives two separators in a row. A folder
+    // that cannot be named (not UTF-8) gives no path, not one from the root.
+    const QString folder = QCoreApplication::applicationDirPath();
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + fileName;
 }
 
 void Form1::Form_Load()
