@@ -23,12 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QJsonObject entry{{QStringLiteral("server"), QStringLiteral("/x/VLVer.ocx")},
                             {QStringLiteral("threadingModel"), QStringLiteral("Apartment")},
                             {QStringLiteral("miscStatus"), 148881}};
-    JsonText text(bytes);
-    text.set(QStringLiteral("classes"), QJsonObject{{clsid, entry}});
-    text.set(QStringLiteral("progIds"), QJsonObject{{QStringLiteral("VL_Ver.VL_Ver_Cnt"), clsid}});
+    QByteArray text = JsonText::merge(bytes, {{QStringLiteral("classes"), QJsonObject{{clsid, entry}}},
+                                              {QStringLiteral("progIds"), QJsonObject{{QStringLiteral("VL_Ver.VL_Ver_Cnt"), clsid}}}});
     QJsonObject edited;
     try {
-        edited = ComponentRegistry::parse(text.text(), QStringLiteral("edited"));
+        edited = ComponentRegistry::parse(text, QStringLiteral("edited"));
     } catch (const std::runtime_error &) {
         std::abort();
     }
@@ -45,9 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (edited != layer)
         std::abort();
     // Removal takes the entry and leaves the rest.
-    text.remove(QStringLiteral("classes"), clsid);
+    text = JsonText::remove(text, QStringLiteral("classes"), clsid);
     try {
-        if (ComponentRegistry::parse(text.text(), QStringLiteral("removed")).value(QStringLiteral("classes")).toObject().contains(clsid))
+        if (ComponentRegistry::parse(text, QStringLiteral("removed")).value(QStringLiteral("classes")).toObject().contains(clsid))
             std::abort();
     } catch (const std::runtime_error &) {
         std::abort();
