@@ -20,20 +20,18 @@ using Component::fail;
 QString ComponentLibrary::distrust(const QString &canonicalPath)
 {
     const uid_t player = ::geteuid();
-    QString part;
-    const QStringList names = canonicalPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    for (qsizetype i = -1; i < names.size(); ++i) {
-        part = i < 0 ? QStringLiteral("/") : part + (i == 0 ? QString() : QStringLiteral("/")) + names.at(i);
+    // From the file up to the root; a sticky folder passes for the entry below it, checked before it.
+    for (QString part = canonicalPath, below;; below = part, part = QFileInfo(part).path()) {
         struct stat st{};
         if (::stat(QFile::encodeName(part).constData(), &st) != 0)
             return QStringLiteral("%1 を調べられません（%2）").arg(part, QString::fromLocal8Bit(std::strerror(errno)));
         if (st.st_uid != player && st.st_uid != 0)
             return QStringLiteral("%1 は他のユーザー（uid %2）のものです").arg(part).arg(st.st_uid);
-        const bool sticky = S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) && i + 1 < names.size();
-        if ((st.st_mode & (S_IWGRP | S_IWOTH)) && !sticky)
+        if ((st.st_mode & (S_IWGRP | S_IWOTH)) && !(S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) && !below.isEmpty()))
             return QStringLiteral("%1 には他のユーザーも書き込めます").arg(part);
+        if (part == QLatin1String("/"))
+            return QString();
     }
-    return QString();
 }
 
 // The loader maps a library without looking at the file's length, and touching a page past

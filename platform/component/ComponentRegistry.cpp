@@ -160,7 +160,9 @@ QString ComponentRegistry::findServer(const QUuid &clsid)
 {
     const QString id = key(clsid);
     QStringList gone;
-    for (const QString &path : {userFile(), machineFile()}) {
+    for (int layer = 0; layer < 2; ++layer) {
+        // The machine-wide layer is looked for only when the user's has no answer.
+        const QString path = layer == 0 ? userFile() : machineFile();
         const QJsonObject entry = load(path).value(Classes).toObject().value(id).toObject();
         if (entry.isEmpty())
             continue;
