@@ -1,26 +1,54 @@
 // SPDX-License-Identifier: MIT
-// libFuzzer target: the registry reader takes any bytes, and what it accepts survives a rewrite.
+// libFuzzer target: the registry reader takes any bytes, and a registration edit of what it
+// accepts gives a valid layer holding the new values, with nothing else changed.
 #include "ComponentRegistry.h"
-#include "Failure.h"
+#include "JsonText.h"
 
 #include <QJsonDocument>
 
 #include <cstdint>
 #include <cstdlib>
+#include <stdexcept>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     QJsonObject layer;
     try {
-        layer = ComponentRegistry::parse(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)), QStringLiteral("fuzz"));
-    } catch (const Failure &) {
+        layer = ComponentRegistry::parse(bytes, QStringLiteral("fuzz"));
+    } catch (const std::runtime_error &) {
         return 0;
     }
-    // Registration rewrites the layer it read: nothing of another library's entries may change.
+    const QString clsid = QStringLiteral("{67A0B1E5-D084-11D1-BA4F-444553540000}");
+    const QJsonObject entry{{QStringLiteral("server"), QStringLiteral("/x/VLVer.ocx")},
+                            {QStringLiteral("threadingModel"), QStringLiteral("Apartment")},
+                            {QStringLiteral("miscStatus"), 148881}};
+    QByteArray text = JsonText::merge(bytes, {{QStringLiteral("classes"), QJsonObject{{clsid, entry}}},
+                                              {QStringLiteral("progIds"), QJsonObject{{QStringLiteral("VL_Ver.VL_Ver_Cnt"), clsid}}}});
+    QJsonObject edited;
     try {
-        if (ComponentRegistry::parse(QJsonDocument(layer).toJson(), QStringLiteral("rewritten")) != layer)
+        edited = ComponentRegistry::parse(text, QStringLiteral("edited"));
+    } catch (const std::runtime_error &) {
+        std::abort();
+    }
+    // What the edit owns is there; everything else reads as before.
+    QJsonObject classes = layer.value(QStringLiteral("classes")).toObject();
+    QJsonObject mine = classes.value(clsid).toObject();
+    for (auto it = entry.begin(); it != entry.end(); ++it)
+        mine.insert(it.key(), it.value());
+    classes.insert(clsid, mine);
+    layer.insert(QStringLiteral("classes"), classes);
+    QJsonObject progIds = layer.value(QStringLiteral("progIds")).toObject();
+    progIds.insert(QStringLiteral("VL_Ver.VL_Ver_Cnt"), clsid);
+    layer.insert(QStringLiteral("progIds"), progIds);
+    if (edited != layer)
+        std::abort();
+    // Removal takes the entry and leaves the rest.
+    text = JsonText::remove(text, QStringLiteral("classes"), clsid);
+    try {
+        if (ComponentRegistry::parse(text, QStringLiteral("removed")).value(QStringLiteral("classes")).toObject().contains(clsid))
             std::abort();
-    } catch (const Failure &) {
+    } catch (const std::runtime_error &) {
         std::abort();
     }
     return 0;

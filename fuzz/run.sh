@@ -14,7 +14,7 @@ status=0
 for target in HelpFile ComponentRegistry; do
     case $target in
         HelpFile) sources="platform/HelpFile.cpp"; corpus=help ;;
-        ComponentRegistry) sources="platform/component/ComponentRegistry.cpp"; corpus=registry ;;
+        ComponentRegistry) sources="platform/component/ComponentRegistry.cpp platform/component/JsonText.cpp"; corpus=registry ;;
     esac
     # shellcheck disable=SC2086
     $CXX $FLAGS -Iplatform -Iplatform/component "fuzz/fuzz_$target.cpp" $sources $QT -o "$OUT/fuzz_$target"

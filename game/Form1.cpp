@@ -2,7 +2,7 @@
 #include "Form1.h"
 
 #include "ClickButton.h"
-#include "ControlSite.h"
+#include "ComponentLibrary.h"
 #include "DisplayGroup.h"
 #include "DllSelfRegister.h"
 #include "Failure.h"
@@ -15,6 +15,7 @@
 #include "SettingsKeys.h"
 #include "SettingsStore.h"
 #include "Twips.h"
+#include "VersionControl.h"
 #include "frmOption.h"
 
 #include <QCloseEvent>
@@ -55,7 +56,6 @@ Form1::Form1()
     buildControls();
     buildMenu();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-    createVersionControl();
     // The store copies a damaged file aside before it rewrites it; the player hears where to.
     SettingsStore::keptCopyNotice = [window = QPointer<QWidget>(this)](const QString &text) {
         QMessageBox::warning(window, QString::fromUtf8(Form1Design::Design.caption), text);
@@ -141,19 +141,12 @@ void Form1::buildMenu()
     }
 }
 
-void Form1::createVersionControl()
-{
-    // The window opens and the game plays without the control; the version item tries again.
-    try {
-        Vers = std::make_unique<ControlSite>(Form1Design::VersionControlClass);
-    } catch (const Failure &) {
-    }
-}
-
 QString Form1::programFolderPath(const QString &fileName) const
 {
-    // Joined as they are: a program in the root folder gives two separators in a row.
-    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + fileName;
+    // Joined as they are: a program in the root folder gives two separators in a row. A folder
+    // that cannot be named (not UTF-8) gives no path, not one from the root.
+    const QString folder = QCoreApplication::applicationDirPath();
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + fileName;
 }
 
 void Form1::Form_Load()
@@ -244,19 +237,13 @@ void Form1::mnuSetting_Click()
 
 void Form1::mnuVersion_Click()
 {
-    // Start-up has registered the library since the window was created: one more try, and
-    // only its failure is reported.
-    if (!Vers) {
-        try {
-            Vers = std::make_unique<ControlSite>(Form1Design::VersionControlClass);
-        } catch (const Failure &failure) {
-            throw Failure(QStringLiteral("バージョン情報コントロール %1 を作成できません。\n%2")
-                              .arg(programFolderPath(Form1Design::ControlLibraryFile), failure.message()));
-        }
-    }
+    // Made at first use, once start-up has registered the library of this program's folder:
+    // an entry left by another copy is never loaded before that registration corrects it.
+    if (!Vers)
+        Vers = ComponentLibrary::createControl(VersionControl::ClassId);
     QVariantList args{Form1Design::VersionTitle, Form1Design::VersionText,
                       QVariant::fromValue<qint16>(Form1Design::VersionModal)};
-    Vers->invoke(Form1Design::VersionMember, args);
+    Vers->invoke(VersionControl::VersionMember, args);
 }
 
 void Form1::mnuGameStart_Click()

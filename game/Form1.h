@@ -11,12 +11,15 @@
 #include <memory>
 
 class ClickButton;
-class ControlSite;
 class IntervalTimer;
 class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
+
+namespace Component {
+class Control;
+}
 
 class Form1 : public QMainWindow
 {
@@ -80,11 +83,10 @@ private:
     void buildMenu();
     void CheckRecord();
     void ShowPassword();
-    void createVersionControl();
     QString programFolderPath(const QString &fileName) const;
 
     DigitDisplay m_digits;
     QWidget *m_client = nullptr;
-    std::unique_ptr<ControlSite> Vers;
+    std::unique_ptr<Component::Control> Vers;
     bool m_centredWithFrame = false;
 };

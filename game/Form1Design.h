@@ -77,8 +77,6 @@ inline const QString RecordTitle = QStringLiteral("Congrations is Ranking Add");
 
 inline const QString ControlLibraryFile = QStringLiteral("VLVer.ocx");
 inline const QString HelpFile = QStringLiteral("zndr.hlp");
-inline const QString VersionControlClass = QStringLiteral("{67A0B1E5-D084-11D1-BA4F-444553540000}");
-constexpr qint32 VersionMember = 0x60030000;
 inline const QString VersionTitle = QStringLiteral("Zandor");
 inline const QString VersionText = QStringLiteral("1.01");
 constexpr qint16 VersionModal = 1;

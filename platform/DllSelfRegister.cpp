@@ -1,26 +1,25 @@
 // SPDX-License-Identifier: MIT
 #include "DllSelfRegister.h"
 
-#include "ComponentAbi.h"
 #include "ComponentLibrary.h"
-#include "Failure.h"
 
 #include <QFile>
 
 short DLLSelfRegister(const QByteArray &libraryPath)
 {
-    QFunctionPointer entry = nullptr;
+    // A name that does not survive decoding would name another file, or none.
+    const QString path = QFile::decodeName(libraryPath);
+    if (QFile::encodeName(path) != libraryPath)
+        return SelfRegisterStatus::CannotLoad;
     try {
-        ComponentLibrary library(QFile::decodeName(libraryPath));
+        ComponentLibrary library(path);
         try {
-            entry = library.entryPoint("DllRegisterServer");
-        } catch (const Failure &) {
-            return SelfRegisterStatus::NoEntryPoint;
+            library.registerServer();
+        } catch (const std::exception &) {
+            return SelfRegisterStatus::RegistrationFailed;
         }
-    } catch (const Failure &) {
+    } catch (const std::exception &) {
         return SelfRegisterStatus::CannotLoad;
     }
-    // The library stays loaded: the control it registers is created from it.
-    const auto registerServer = reinterpret_cast<Component::RegisterServerFunction>(entry);
-    return Component::succeeded(registerServer()) ? SelfRegisterStatus::Ok : SelfRegisterStatus::RegistrationFailed;
+    return SelfRegisterStatus::Ok;
 }

@@ -7,7 +7,6 @@
 namespace SelfRegisterStatus {
 constexpr short Ok = 0;
 constexpr short CannotLoad = 1;
-constexpr short NoEntryPoint = 2;
 constexpr short RegistrationFailed = 3;
 }
 

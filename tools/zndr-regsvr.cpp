@@ -1,25 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Registers or unregisters a component library by calling its own entry points, as an installer does.
-#include "ComponentAbi.h"
 #include "ComponentLibrary.h"
 #include "ComponentRegistry.h"
-#include "Failure.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
 
 #include <cstdio>
-
-namespace {
-
-int fail(const QString &message)
-{
-    std::fprintf(stderr, "zndr-regsvr: %s\n", message.toLocal8Bit().constData());
-    return 1;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -33,19 +21,14 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: zndr-regsvr [-u] [--machine] <library file>\n");
         return 2;
     }
-
-    const char *entry = parser.isSet(unregister) ? "DllUnregisterServer" : "DllRegisterServer";
     if (parser.isSet(machine))
-        ComponentRegistry::setWriteScope(ComponentRegistry::Scope::Machine);
-    const QString file = parser.positionalArguments().constFirst();
+        ComponentRegistry::setWriteMachine(true);
     try {
         // The loader must not search for a bare name: register the file that was named.
-        ComponentLibrary library(QFileInfo(file).absoluteFilePath());
-        const auto call = reinterpret_cast<Component::RegisterServerFunction>(library.entryPoint(entry));
-        if (!Component::succeeded(call()))
-            return fail(QStringLiteral("%1 の %2 が失敗しました: %3").arg(file, QLatin1String(entry), ComponentRegistry::lastError()));
-    } catch (const Failure &failure) {
-        return fail(failure.message());
+        ComponentLibrary(QFileInfo(parser.positionalArguments().constFirst()).absoluteFilePath()).registerServer(parser.isSet(unregister));
+    } catch (const std::exception &failure) {
+        std::fprintf(stderr, "zndr-regsvr: %s\n", failure.what());
+        return 1;
     }
     return 0;
 }

@@ -1,30 +1,27 @@
 // SPDX-License-Identifier: MIT
-// The class factory of VL_Ver_Cnt, and the count of what keeps the library loaded.
+// The class factory of VL_Ver_Cnt, and the count of what keeps the library in use.
 #pragma once
 
-#include "ComponentAbi.h"
+#include "ComponentInterface.h"
 
 namespace VLVer {
 
-class ControlFactory final : public Component::ClassFactory
+class ControlFactory final : public Component::Factory
 {
 public:
     static ControlFactory &instance();
 
-    Component::Result queryInterface(const QUuid &iid, void **object) override;
-    std::uint32_t addRef() override;
-    std::uint32_t release() override;
-    Component::Result createInstance(Component::Unknown *outer, const QUuid &iid, void **object) override;
-    Component::Result lockServer(bool lock) override;
+    std::unique_ptr<Component::Control> create() override;
+    void lock(bool locked) override;
 
-    // Controls, references to the factory and about windows, shown or held.
-    static void objectCreated();
-    static void objectDestroyed();
-    // Unloading with any of them alive, or a lock held, would leave Qt holding code that is gone.
-    static bool canUnload();
+    // Controls and about windows, shown or held.
+    static void objectCreated() { ++s_objects; }
+    static void objectDestroyed() { --s_objects; }
+    static bool canUnload() { return s_objects == 0 && s_locks == 0; }
 
 private:
-    ControlFactory() = default;
+    static inline int s_objects = 0;
+    static inline int s_locks = 0;
 };
 
 } // namespace VLVer

@@ -1,61 +1,55 @@
 // SPDX-License-Identifier: MIT
 // The library's four entry points and the registration data they hand to the component layer.
-#include "ComponentAbi.h"
+#include "ComponentInterface.h"
 #include "ComponentRegistry.h"
-#include "ServerRegistration.h"
+#include "VersionControl.h"
 
 #include "BuildInfo.h"
 #include "ControlFactory.h"
-#include "VL_Ver_Cnt.h"
-
-#define VLVER_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
 
-ServerRegistration registration()
+// What registration makes known of the class and its type library, served from `file`.
+QJsonObject registration(const QString &file)
 {
-    using VLVer::VL_Ver_Cnt;
-    ServerRegistration r;
-    r.clsid = VL_Ver_Cnt::ClassId;
-    r.progId = QStringLiteral("VL_Ver.VL_Ver_Cnt");
-    r.threadingModel = QStringLiteral("Apartment");
-    r.control = true;
-    // Recompose on resize, cannot link inside, inside-out, activate when visible,
+    const QString clsid = ComponentRegistry::key(VersionControl::ClassId);
+    const QString typeLib = ComponentRegistry::key(VersionControl::TypeLibId);
+    const QString progId = QStringLiteral("VL_Ver.VL_Ver_Cnt");
+    const QString version = QStringLiteral("1.0");
+    // Object status: recompose on resize, cannot link inside, inside-out, activate when visible,
     // invisible at run time, no user-interface activation, set client site first.
-    r.miscStatus = 0x24591;
-    r.toolboxBitmap = 30000;
-    r.typeLibId = VL_Ver_Cnt::TypeLibId;
-    r.typeLibVersion = QStringLiteral("1.0");
-    r.typeLibName = QStringLiteral("VL_Ver");
-    r.typeLibDescription = QStringLiteral(VLVER_TYPELIB_DESCRIPTION);
-    return r;
+    const QJsonObject entry{{QStringLiteral("control"), true}, {QStringLiteral("miscStatus"), 0x24591},
+                            {QStringLiteral("progId"), progId}, {QStringLiteral("server"), file},
+                            {QStringLiteral("threadingModel"), QStringLiteral("Apartment")},
+                            {QStringLiteral("toolboxBitmap"), 30000}, {QStringLiteral("typeLib"), typeLib},
+                            {QStringLiteral("version"), version}};
+    const QJsonObject typeLibEntry{{QStringLiteral("control"), true},
+                                   {QStringLiteral("description"), QStringLiteral(VLVER_TYPELIB_DESCRIPTION)},
+                                   {QStringLiteral("file"), file}, {QStringLiteral("name"), QStringLiteral("VL_Ver")},
+                                   {QStringLiteral("version"), version}};
+    return {{QStringLiteral("classes"), QJsonObject{{clsid, entry}}},
+            {QStringLiteral("progIds"), QJsonObject{{progId, clsid}}},
+            {QStringLiteral("typeLibs"), QJsonObject{{typeLib, typeLibEntry}}}};
 }
 
 } // namespace
 
-VLVER_EXPORT Component::Result DllRegisterServer()
+COMPONENT_EXPORT void DllRegisterServer()
 {
-    return ComponentRegistry::registerLibrary(registration(), reinterpret_cast<const void *>(&DllRegisterServer));
+    ComponentRegistry::registerServer(registration(ComponentRegistry::libraryFile(reinterpret_cast<const void *>(&DllRegisterServer))));
 }
 
-VLVER_EXPORT Component::Result DllUnregisterServer()
+COMPONENT_EXPORT void DllUnregisterServer()
 {
-    return ComponentRegistry::unregisterLibrary(registration());
+    ComponentRegistry::unregisterServer(registration(QString()));
 }
 
-VLVER_EXPORT Component::Result DllGetClassObject(const QUuid *clsid, const QUuid *iid, void **object)
+COMPONENT_EXPORT Component::Factory *DllGetClassObject(const QUuid &clsid)
 {
-    if (!object)
-        return Component::Results::InvalidPointer;
-    *object = nullptr;
-    if (!clsid || !iid)
-        return Component::Results::InvalidPointer;
-    if (*clsid != VLVer::VL_Ver_Cnt::ClassId)
-        return Component::Results::ClassNotAvailable;
-    return VLVer::ControlFactory::instance().queryInterface(*iid, object);
+    return clsid == VersionControl::ClassId ? &VLVer::ControlFactory::instance() : nullptr;
 }
 
-VLVER_EXPORT Component::Result DllCanUnloadNow()
+COMPONENT_EXPORT bool DllCanUnloadNow()
 {
-    return VLVer::ControlFactory::canUnload() ? Component::Results::Ok : Component::Results::False;
+    return VLVer::ControlFactory::canUnload();
 }

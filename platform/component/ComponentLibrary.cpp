@@ -1,16 +1,38 @@
 // SPDX-License-Identifier: MIT
-// Checking a component library file and loading it.
+// Checking a control library file, loading it, and calling its entry points.
 #include "ComponentLibrary.h"
 
-#include "Failure.h"
+#include "ComponentRegistry.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <elf.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+
+using Component::fail;
+
+QString ComponentLibrary::distrust(const QString &canonicalPath)
+{
+    const uid_t player = ::geteuid();
+    // From the file up to the root; a sticky folder passes for the entry below it, checked before it.
+    for (QString part = canonicalPath, below;; below = part, part = QFileInfo(part).path()) {
+        struct stat st{};
+        if (::stat(QFile::encodeName(part).constData(), &st) != 0)
+            return QStringLiteral("%1 を調べられません（%2）").arg(part, QString::fromLocal8Bit(std::strerror(errno)));
+        if (st.st_uid != player && st.st_uid != 0)
+            return QStringLiteral("%1 は他のユーザー（uid %2）のものです").arg(part).arg(st.st_uid);
+        if ((st.st_mode & (S_IWGRP | S_IWOTH)) && !(S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) && !below.isEmpty()))
+            return QStringLiteral("%1 には他のユーザーも書き込めます").arg(part);
+        if (part == QLatin1String("/"))
+            return QString();
+    }
+}
 
 // The loader maps a library without looking at the file's length, and touching a page past
 // its end kills the process with SIGBUS; so a cut-off file must be refused before dlopen.
@@ -42,26 +64,48 @@ ComponentLibrary::ComponentLibrary(const QString &path)
 {
     // A relative name would be looked up in the current folder or the loader's search path.
     if (!QDir::isAbsolutePath(path))
-        throw Failure(QStringLiteral("ライブラリ ファイル \"%1\" は絶対パスで指定されていません。").arg(path));
+        fail(QStringLiteral("ライブラリ ファイル \"%1\" は絶対パスで指定されていません。").arg(path));
     const QFileInfo info(path);
     if (!info.exists())
-        throw Failure(QStringLiteral("ライブラリ ファイル %1 がありません。").arg(path));
+        fail(QStringLiteral("ライブラリ ファイル %1 がありません。").arg(path));
     if (!info.isFile())
-        throw Failure(QStringLiteral("ライブラリ ファイル %1 は通常のファイルではありません。").arg(path));
+        fail(QStringLiteral("ライブラリ ファイル %1 は通常のファイルではありません。").arg(path));
+    // The file that is checked is the file that is loaded, whatever links led to it.
+    const QString file = info.canonicalFilePath();
+    if (const QString why = distrust(file); !why.isEmpty())
+        fail(QStringLiteral("ライブラリ ファイル %1 は他のユーザーが置き換えられるため、読み込みません: %2。").arg(path, why));
     if (info.size() == 0)
-        throw Failure(QStringLiteral("ライブラリ ファイル %1 は空です。").arg(path));
-    if (isTruncatedElf(path))
-        throw Failure(QStringLiteral("ライブラリ ファイル %1 は途中で切れています。").arg(path));
-    m_library.setFileName(path);
+        fail(QStringLiteral("ライブラリ ファイル %1 は空です。").arg(path));
+    if (isTruncatedElf(file))
+        fail(QStringLiteral("ライブラリ ファイル %1 は途中で切れています。").arg(path));
+    m_library.setFileName(file);
     m_library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
     if (!m_library.load())
-        throw Failure(QStringLiteral("ファイル %1 はライブラリとして読み込めません（%2）。").arg(path, m_library.errorString()));
+        fail(QStringLiteral("ファイル %1 はライブラリとして読み込めません（%2）。").arg(path, m_library.errorString()));
 }
 
 QFunctionPointer ComponentLibrary::entryPoint(const char *name)
 {
     const QFunctionPointer symbol = m_library.resolve(name);
     if (!symbol)
-        throw Failure(QStringLiteral("ライブラリ %1 にエントリ ポイント %2 がありません。").arg(m_library.fileName(), QLatin1String(name)));
+        fail(QStringLiteral("ライブラリ %1 にエントリ ポイント %2 がありません。").arg(m_library.fileName(), QLatin1String(name)));
     return symbol;
+}
+
+std::unique_ptr<Component::Control> ComponentLibrary::createControl(const QUuid &clsid)
+{
+    return ComponentLibrary(ComponentRegistry::findServer(clsid)).create(clsid);
+}
+
+std::unique_ptr<Component::Control> ComponentLibrary::create(const QUuid &clsid)
+{
+    Component::Factory *factory = reinterpret_cast<decltype(&DllGetClassObject)>(entryPoint("DllGetClassObject"))(clsid);
+    if (!factory)
+        fail(QStringLiteral("ライブラリ %1 はクラス %2 を作れません。").arg(m_library.fileName(), ComponentRegistry::key(clsid)));
+    return factory->create();
+}
+
+void ComponentLibrary::registerServer(bool unregister)
+{
+    reinterpret_cast<decltype(&DllRegisterServer)>(entryPoint(unregister ? "DllUnregisterServer" : "DllRegisterServer"))();
 }

@@ -1,24 +1,35 @@
 // SPDX-License-Identifier: MIT
-// A component library file, checked and then loaded; it stays loaded for the process.
+// The one loader of control libraries, for creation, registration and zndr-regsvr. A library
+// stays loaded for the process.
 #pragma once
 
+#include "ComponentInterface.h"
+
 #include <QLibrary>
-#include <QString>
 
 class ComponentLibrary
 {
 public:
-    // Throws Failure naming the file when it is not named by an absolute path, is missing,
-    // empty or cut short, or does not load.
+    // Throws naming the file and the reason when it is not named by an absolute path, is not
+    // trusted, is missing, empty or cut short, or does not load.
     explicit ComponentLibrary(const QString &path);
 
-    // Throws Failure when the library does not export `name`.
-    QFunctionPointer entryPoint(const char *name);
+    // A control of the class, from the library that the registry names for it.
+    static std::unique_ptr<Component::Control> createControl(const QUuid &clsid);
+    std::unique_ptr<Component::Control> create(const QUuid &clsid);
+    // Runs the library's DllRegisterServer, or DllUnregisterServer.
+    void registerServer(bool unregister = false);
 
+    // Why another user could have changed the file: it or a folder above it belongs to someone
+    // other than the player or root, or others may write to it (a sticky folder may be written
+    // to: others cannot replace what they do not own in it). Empty when trusted.
+    static QString distrust(const QString &canonicalPath);
     // True for an ELF file cut short of its loadable segments, which the loader would map
     // and then fault on.
     static bool isTruncatedElf(const QString &path);
 
 private:
+    QFunctionPointer entryPoint(const char *name);
+
     QLibrary m_library;
 };

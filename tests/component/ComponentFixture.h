@@ -2,8 +2,9 @@
 // A temporary registry for component tests, and the built control library's entry points.
 #pragma once
 
-#include "ComponentAbi.h"
+#include "ComponentInterface.h"
 #include "ComponentRegistry.h"
+#include "VersionControl.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,7 +24,8 @@
 namespace ComponentFixture {
 
 inline const char *const ClassIdText = "{67A0B1E5-D084-11D1-BA4F-444553540000}";
-inline constexpr std::int32_t VersionMember = 0x60030000;
+using VersionControl::ClassId;
+using VersionControl::VersionMember;
 
 inline QString classId() { return QString::fromLatin1(ClassIdText); }
 inline QString libraryFile() { return QStringLiteral(VLVER_FILE); }
@@ -36,7 +38,7 @@ inline void useTemporaryRegistry(const QTemporaryDir &dir)
     qputenv("HOME", QFile::encodeName(dir.path()));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path() + QStringLiteral("/config")));
     ComponentRegistry::setMachineFile(dir.path() + QStringLiteral("/machine/components.json"));
-    ComponentRegistry::setWriteScope(ComponentRegistry::Scope::User);
+    ComponentRegistry::setWriteMachine(false);
 }
 
 inline QString userRegistry(const QTemporaryDir &dir)
@@ -64,10 +66,10 @@ inline QByteArray layerNaming(const QString &server, const QString &threading = 
 // The entry points of the built library, loaded once for the process.
 struct Entries
 {
-    Component::RegisterServerFunction registerServer = nullptr;
-    Component::UnregisterServerFunction unregisterServer = nullptr;
-    Component::GetClassObjectFunction getClassObject = nullptr;
-    Component::CanUnloadNowFunction canUnloadNow = nullptr;
+    decltype(&DllRegisterServer) registerServer = nullptr;
+    decltype(&DllUnregisterServer) unregisterServer = nullptr;
+    decltype(&DllGetClassObject) getClassObject = nullptr;
+    decltype(&DllCanUnloadNow) canUnloadNow = nullptr;
 };
 
 inline Entries entries()
@@ -76,10 +78,10 @@ inline Entries entries()
     if (!handle)
         qFatal("cannot load %s: %s", VLVER_FILE, dlerror());
     Entries e;
-    e.registerServer = reinterpret_cast<Component::RegisterServerFunction>(dlsym(handle, "DllRegisterServer"));
-    e.unregisterServer = reinterpret_cast<Component::UnregisterServerFunction>(dlsym(handle, "DllUnregisterServer"));
-    e.getClassObject = reinterpret_cast<Component::GetClassObjectFunction>(dlsym(handle, "DllGetClassObject"));
-    e.canUnloadNow = reinterpret_cast<Component::CanUnloadNowFunction>(dlsym(handle, "DllCanUnloadNow"));
+    e.registerServer = reinterpret_cast<decltype(&DllRegisterServer)>(dlsym(handle, "DllRegisterServer"));
+    e.unregisterServer = reinterpret_cast<decltype(&DllUnregisterServer)>(dlsym(handle, "DllUnregisterServer"));
+    e.getClassObject = reinterpret_cast<decltype(&DllGetClassObject)>(dlsym(handle, "DllGetClassObject"));
+    e.canUnloadNow = reinterpret_cast<decltype(&DllCanUnloadNow)>(dlsym(handle, "DllCanUnloadNow"));
     if (!e.registerServer || !e.unregisterServer || !e.getClassObject || !e.canUnloadNow)
         qFatal("%s lacks an entry point", VLVER_FILE);
     return e;
@@ -94,6 +96,18 @@ inline QList<QWidget *> aboutWindows()
             found.append(w);
     }
     return found;
+}
+
+// The message of the failure that `step` raises; empty when it raises none.
+template<typename Step>
+QString failureOf(Step step)
+{
+    try {
+        step();
+    } catch (const std::exception &failure) {
+        return QString::fromUtf8(failure.what());
+    }
+    return QString();
 }
 
 inline void closeAllAboutWindows()

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
-// Version through the control site: the about window's texts, showing, design, size hold and links.
+// Version through the component layer: the about window's texts, showing, design and links.
 #include "ComponentFixture.h"
-#include "ControlSite.h"
+#include "ComponentLibrary.h"
 
 #include <QDesktopServices>
 #include <QFontMetrics>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
@@ -62,9 +61,6 @@ private slots:
     void secondWindowStartsBlue();
     void okAndCloseBoxBothDestroyTheWindow_data();
     void okAndCloseBoxBothDestroyTheWindow();
-    void sizeLockHoldsFourEightyTwips_data();
-    void sizeLockHoldsFourEightyTwips();
-    void paintDrawsThePictureFromTheTopLeft();
 
 private:
     QWidget *openModeless(const QString &title = QStringLiteral("Zandor"), const QString &version = QStringLiteral("1.01"));
@@ -72,14 +68,14 @@ private:
     static T *child(QWidget *window, const char *name) { return window->findChild<T *>(QLatin1String(name)); }
 
     QTemporaryDir m_dir;
-    std::unique_ptr<ControlSite> m_site;
+    std::unique_ptr<Component::Control> m_site;
 };
 
 void TestAboutWindow::initTestCase()
 {
     useTemporaryRegistry(m_dir);
-    QCOMPARE(entries().registerServer(), Component::Results::Ok);
-    m_site = std::make_unique<ControlSite>(classId());
+    entries().registerServer();
+    m_site = ComponentLibrary::createControl(ClassId);
 }
 
 void TestAboutWindow::cleanup()
@@ -417,43 +413,7 @@ void TestAboutWindow::okAndCloseBoxBothDestroyTheWindow()
     QVERIFY(title.isNull());
     QVERIFY(host.isVisible());
     QCOMPARE(host.windowTitle(), QStringLiteral("host"));
-    QCOMPARE(entries().canUnloadNow(), Component::Results::False); // the site's control is still alive
-}
-
-void TestAboutWindow::sizeLockHoldsFourEightyTwips_data()
-{
-    QTest::addColumn<QSize>("requested");
-    QTest::newRow("designer's 1000 x 200") << QSize(1000, 200);
-    QTest::newRow("only wider") << QSize(960, 480);
-    QTest::newRow("empty") << QSize(0, 0);
-    QTest::newRow("exactly 480") << QSize(480, 480);
-}
-
-void TestAboutWindow::sizeLockHoldsFourEightyTwips()
-{
-    QFETCH(QSize, requested);
-    Component::ControlExtent *extent = m_site->extent();
-    QVERIFY(extent);
-    QCOMPARE(extent->setExtent(requested.width(), requested.height()), Component::Results::Ok);
-    std::int32_t w = 0, h = 0;
-    QCOMPARE(extent->extent(&w, &h), Component::Results::Ok);
-    QCOMPARE(QSize(w, h), QSize(480, 480));
-}
-
-void TestAboutWindow::paintDrawsThePictureFromTheTopLeft()
-{
-    QImage canvas(48, 48, QImage::Format_ARGB32);
-    canvas.fill(Qt::white);
-    {
-        QPainter painter(&canvas);
-        QCOMPARE(m_site->extent()->paint(&painter), Component::Results::Ok);
-    }
-    QCOMPARE(canvas.pixel(0, 0), 0xFFC0C0C0u);   // silver frame, top left
-    QCOMPARE(canvas.pixel(31, 31), 0xFF808080u); // gray frame, bottom right
-    QCOMPARE(canvas.pixel(32, 32), 0xFFFFFFFFu); // nothing beyond 32 x 32
-    std::int32_t w = 0, h = 0;
-    m_site->extent()->extent(&w, &h);
-    QCOMPARE(QSize(w, h), QSize(480, 480));
+    QVERIFY(!entries().canUnloadNow()); // the test's control is still alive
 }
 
 QTEST_MAIN(TestAboutWindow)

@@ -3,7 +3,6 @@
 // goes in and comes out, a file that is gone is passed over, and nothing is rewritten for nothing.
 #include "ComponentFixture.h"
 #include "ComponentRegistry.h"
-#include "Failure.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -23,11 +22,9 @@ QJsonObject layer(const QString &path)
 
 QString lookup()
 {
-    try {
-        return ComponentRegistry::findServer(QUuid::fromString(classId())).library;
-    } catch (const Failure &failure) {
-        return QStringLiteral("failure: ") + failure.message();
-    }
+    QString server;
+    const QString failure = failureOf([&] { server = ComponentRegistry::findServer(ClassId); });
+    return failure.isEmpty() ? server : QStringLiteral("failure: ") + failure;
 }
 
 QByteArray fileBytes(const QString &path)
@@ -77,7 +74,7 @@ void TestRegistration::init()
 
 void TestRegistration::registerWritesEveryValueAndUnregisterRemovesThem()
 {
-    QCOMPARE(m_library.registerServer(), Component::Results::Ok);
+    m_library.registerServer();
     const QString path = QFileInfo(libraryFile()).canonicalFilePath();
     const QString typeLib = QStringLiteral("{67A0B1E9-D084-11D1-BA4F-444553540000}");
     const QJsonObject expected{
@@ -99,17 +96,18 @@ void TestRegistration::registerWritesEveryValueAndUnregisterRemovesThem()
     QCOMPARE(layer(userRegistry(*m_dir)), expected);
     QCOMPARE(lookup(), path);
 
-    QCOMPARE(m_library.unregisterServer(), Component::Results::Ok);
-    QCOMPARE(layer(userRegistry(*m_dir)), QJsonObject());
+    m_library.unregisterServer();
+    const QJsonObject emptyGroups{{"classes", QJsonObject()}, {"progIds", QJsonObject()}, {"typeLibs", QJsonObject()}};
+    QCOMPARE(layer(userRegistry(*m_dir)), emptyGroups);
     QVERIFY2(lookup().contains(QStringLiteral("登録されていません")), qPrintable(lookup()));
     // Unregistering what is not there is no failure.
-    QCOMPARE(m_library.unregisterServer(), Component::Results::Ok);
+    m_library.unregisterServer();
 }
 
 void TestRegistration::unregisterLeavesOtherEntries()
 {
     const QString other = QStringLiteral("{11111111-2222-3333-4444-555555555555}");
-    QCOMPARE(m_library.registerServer(), Component::Results::Ok);
+    m_library.registerServer();
     QJsonObject content = layer(userRegistry(*m_dir));
     QJsonObject classes = content.value("classes").toObject();
     classes.insert(other, QJsonObject{{"server", "/opt/x.ocx"}, {"threadingModel", "Apartment"}});
@@ -118,18 +116,19 @@ void TestRegistration::unregisterLeavesOtherEntries()
     content.insert("progIds", QJsonObject{{"VL_Ver.VL_Ver_Cnt", other}});
     writeLayer(userRegistry(*m_dir), QJsonDocument(content).toJson());
 
-    QCOMPARE(m_library.unregisterServer(), Component::Results::Ok);
+    m_library.unregisterServer();
     const QJsonObject left{{"classes", QJsonObject{{other, classes.value(other)}}},
-                           {"progIds", QJsonObject{{"VL_Ver.VL_Ver_Cnt", other}}}};
+                           {"progIds", QJsonObject{{"VL_Ver.VL_Ver_Cnt", other}}},
+                           {"typeLibs", QJsonObject()}};
     QCOMPARE(layer(userRegistry(*m_dir)), left);
 }
 
 void TestRegistration::machineScopeWritesOnlyTheMachineLayer()
 {
-    ComponentRegistry::setWriteScope(ComponentRegistry::Scope::Machine);
-    const Component::Result result = m_library.registerServer();
-    ComponentRegistry::setWriteScope(ComponentRegistry::Scope::User);
-    QCOMPARE(result, Component::Results::Ok);
+    ComponentRegistry::setWriteMachine(true);
+    const QString failure = failureOf(m_library.registerServer);
+    ComponentRegistry::setWriteMachine(false);
+    QCOMPARE(failure, QString());
     QVERIFY(!QFile::exists(userRegistry(*m_dir)));
     QCOMPARE(lookup(), QFileInfo(libraryFile()).canonicalFilePath());
 }
@@ -174,11 +173,11 @@ void TestRegistration::unchangedContentIsNotRewritten()
 {
     // Every start registers the library again; a start that changes nothing writes nothing.
     const QString path = userRegistry(*m_dir);
-    QCOMPARE(m_library.registerServer(), Component::Results::Ok);
+    m_library.registerServer();
     const QString first = fileStamp(path);
     QVERIFY(!first.isEmpty());
     QTest::qWait(20);
-    QCOMPARE(m_library.registerServer(), Component::Results::Ok);
+    m_library.registerServer();
     QCOMPARE(fileStamp(path), first);
 
     // The same content in another layout is the same content.
@@ -186,13 +185,13 @@ void TestRegistration::unchangedContentIsNotRewritten()
     writeLayer(path, compact);
     const QString rewritten = fileStamp(path);
     QTest::qWait(20);
-    QCOMPARE(m_library.registerServer(), Component::Results::Ok);
+    m_library.registerServer();
     QCOMPARE(fileStamp(path), rewritten);
     QCOMPARE(fileBytes(path), compact);
 
     // An entry naming another copy is brought up to date.
     writeLayer(path, layerNaming(QStringLiteral("/gone/VLVer.ocx")));
-    QCOMPARE(m_library.registerServer(), Component::Results::Ok);
+    m_library.registerServer();
     QCOMPARE(lookup(), QFileInfo(libraryFile()).canonicalFilePath());
 }
 
@@ -218,8 +217,7 @@ void TestRegistration::damagedLayerFailsAndIsKept()
     const QString path = userRegistry(*m_dir);
     writeLayer(path, bytes);
 
-    QCOMPARE(m_library.registerServer(), Component::Results::RegistrationFailed);
-    const QString error = ComponentRegistry::lastError();
+    const QString error = failureOf(m_library.registerServer);
     QVERIFY2(error.contains(path) && error.contains(QStringLiteral("壊れています")) && error.contains(why), qPrintable(error));
     QCOMPARE(fileBytes(path), bytes);
     QCOMPARE(lookup(), QStringLiteral("failure: ") + error);
@@ -250,7 +248,7 @@ void TestRegistration::registrationToolReportsAndExits()
     QFETCH(bool, before);
     QFETCH(bool, registered);
     if (before)
-        QCOMPARE(m_library.registerServer(), Component::Results::Ok);
+        m_library.registerServer();
 
     QProcess tool;
     // The tool finds the user layer through the temporary HOME and XDG_CONFIG_HOME set above.

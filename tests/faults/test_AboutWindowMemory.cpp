@@ -2,7 +2,8 @@
 // Opening the about window again and again must not make the program grow: each opening's
 // window, pictures and texts go when it closes.
 #include "ComponentRegistry.h"
-#include "ControlSite.h"
+#include "ComponentLibrary.h"
+#include "VersionControl.h"
 #include "DllSelfRegister.h"
 #include "TestSupport.h"
 
@@ -25,7 +26,7 @@ qint64 residentBytes()
 }
 
 // Opens the window modally, as the version item does, and closes it with its OK button.
-void openAndClose(ControlSite &site, int times)
+void openAndClose(Component::Control &site, int times)
 {
     for (int i = 0; i < times; ++i) {
         QTimer::singleShot(0, Qt::PreciseTimer, [] {
@@ -54,7 +55,8 @@ void TestAboutWindowMemory::fiveHundredOpeningsCostNoMoreThanTen()
     TempHome home;
     ComponentRegistry::setMachineFile(home.path() + QStringLiteral("/machine/components.json"));
     QCOMPARE(DLLSelfRegister(QFile::encodeName(QStringLiteral(VLVER_FILE))), SelfRegisterStatus::Ok);
-    ControlSite site(QStringLiteral("{67A0B1E5-D084-11D1-BA4F-444553540000}"));
+    const std::unique_ptr<Component::Control> control = ComponentLibrary::createControl(VersionControl::ClassId);
+    Component::Control &site = *control;
 
     openAndClose(site, 10);
     const qint64 afterTen = residentBytes();

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Links reach the desktop's opener as one argument each, never through a shell.
 #include "ComponentRegistry.h"
-#include "ControlSite.h"
+#include "ComponentLibrary.h"
+#include "VersionControl.h"
 #include "DllSelfRegister.h"
 #include "FaultSupport.h"
 
@@ -111,7 +112,8 @@ void TestLinkArguments::aboutWindowLinksOpenTheirDocuments()
     ComponentRegistry::setMachineFile(home.path() + QStringLiteral("/machine/components.json"));
     QCOMPARE(DLLSelfRegister(QFile::encodeName(QStringLiteral(VLVER_FILE))), SelfRegisterStatus::Ok);
     FakeOpener &opener = *m_opener;
-    ControlSite site(QStringLiteral("{67A0B1E5-D084-11D1-BA4F-444553540000}"));
+    const std::unique_ptr<Component::Control> control = ComponentLibrary::createControl(VersionControl::ClassId);
+    Component::Control &site = *control;
     QVariantList args{QStringLiteral("Zandor"), QStringLiteral("1.01"), QVariant::fromValue<qint16>(0)};
     site.invoke(0x60030000, args);
 

@@ -24,7 +24,7 @@ void TestDllSelfRegister::statusForEveryKindOfFile_data()
     QTest::newRow("empty") << "empty" << SelfRegisterStatus::CannotLoad;
     QTest::newRow("text") << "text" << SelfRegisterStatus::CannotLoad;
     QTest::newRow("truncated library") << "truncated" << SelfRegisterStatus::CannotLoad;
-    QTest::newRow("library without the entry point") << "noentry" << SelfRegisterStatus::NoEntryPoint;
+    QTest::newRow("library without the entry point") << "noentry" << SelfRegisterStatus::RegistrationFailed;
 }
 
 void TestDllSelfRegister::statusForEveryKindOfFile()

@@ -564,8 +564,8 @@ void TestForm1::exitAsksAndOnlyYesEnds()
 
 void TestForm1::versionItemTriesOnceMoreBeforeReporting()
 {
-    // The window is created before start-up registers the library: the version item must
-    // not report that first failure, only one that still holds when it is chosen.
+    // The control is made at the first choice of the version item, after start-up has
+    // registered the library; a failure then is reported, and the next choice tries again.
     TempHome home;
     ComponentRegistry::setMachineFile(home.path() + QStringLiteral("/machine/components.json"));
     Game game;
@@ -576,12 +576,11 @@ void TestForm1::versionItemTriesOnceMoreBeforeReporting()
     try {
         f.mnuVersion_Click();
         QFAIL("the version item must fail while nothing is registered");
-    } catch (const Failure &failure) {
-        // Names the file beside the program and the class, in Japanese.
-        QCOMPARE(failure.message(), QStringLiteral("バージョン情報コントロール %1/VLVer.ocx を作成できません。\n"
-                                                   "クラス {67A0B1E5-D084-11D1-BA4F-444553540000} は登録されていません。")
-                                        .arg(QCoreApplication::applicationDirPath()));
+    } catch (const std::exception &failure) {
+        QCOMPARE(QString::fromUtf8(failure.what()),
+                 QStringLiteral("クラス {67A0B1E5-D084-11D1-BA4F-444553540000} は登録されていません。"));
     }
+    QVERIFY(!f.hasVersionControl());
 
     QCOMPARE(DLLSelfRegister(QFile::encodeName(QStringLiteral(ZNDR_CONTROL_LIBRARY))), SelfRegisterStatus::Ok);
     QString title;
@@ -602,7 +601,6 @@ void TestForm1::versionItemShowsTheAboutWindowModally()
     QCOMPARE(DLLSelfRegister(QFile::encodeName(QStringLiteral(ZNDR_CONTROL_LIBRARY))), SelfRegisterStatus::Ok);
     Game game;
     Form1 &f = game.form;
-    QVERIFY(f.hasVersionControl());
     game.startAndPlay();
 
     QString title, version, caption;
