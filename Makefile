@@ -18,8 +18,9 @@ all: build
 deps:
 	@sh scripts/install-deps.sh
 
+# A player's build: no test program and no test tool.
 build: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DBUILD_TESTING=OFF
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
@@ -29,7 +30,10 @@ run: build
 	fi
 	sh scripts/run-game.sh $(BUILD_DIR)
 
-test: build
+test:
+	@sh scripts/install-deps.sh --test
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DBUILD_TESTING=ON
+	cmake --build $(BUILD_DIR) -j $(JOBS)
 	# A failing test runs once more: a few end-to-end timings still fail now and then on a loaded
 	# machine. A test that fails twice fails the run.
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) --repeat until-pass:2
@@ -38,8 +42,8 @@ package: build
 	cd $(BUILD_DIR) && cpack -G DEB
 
 bench:
-	@sh scripts/install-deps.sh --bench
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DZNDR_BENCH=ON
+	@sh scripts/install-deps.sh --test --bench
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DBUILD_TESTING=ON -DZNDR_BENCH=ON
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	sh bench/run.sh $(BUILD_DIR)
 

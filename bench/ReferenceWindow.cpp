@@ -47,16 +47,17 @@ int main(int argc, char *argv[])
     window.setCentralWidget(client);
     const QHash<QString, QWidget *> controls = DesignTable::build(client, Form1Design::Design.controls);
 
-    QMenu *current = nullptr;
-    for (const Form1Design::MenuItem &item : Form1Design::Menu) {
-        const QString caption = QString::fromUtf8(item.caption);
-        if (item.level == 0)
-            current = window.menuBar()->addMenu(caption);
-        else if (caption.isEmpty())
-            current->addSeparator();
-        else
-            current->addAction(caption);
-    }
+    // The game's menu, items without handlers.
+    QMenu *game = window.menuBar()->addMenu(QStringLiteral("ｹﾞｰﾑ(&G)"));
+    game->addAction(QStringLiteral("ｹﾞｰﾑｽﾀｰﾄ(&G)"));
+    game->addAction(QStringLiteral("中断(&S)"));
+    game->addSeparator();
+    game->addAction(QStringLiteral("終了(&E)"));
+    window.menuBar()->addMenu(QStringLiteral("ｵﾌﾟｼｮﾝ(&O)"))->addAction(QStringLiteral("設定(&S)"));
+    QMenu *help = window.menuBar()->addMenu(QStringLiteral("ﾍﾙﾌﾟ(&H)"));
+    help->addAction(QStringLiteral("ﾍﾙﾌﾟ(&H)"));
+    help->addSeparator();
+    help->addAction(QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&V)"));
     window.layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     auto label = [&](const char *name) { return qobject_cast<QLabel *>(controls.value(QString::fromLatin1(name))); };

@@ -58,7 +58,7 @@ def kv(line):
 class Opts:
     def __init__(self, bindir, out):
         self.bin = bindir
-        self.injector = os.path.join(bindir, "xinject")
+        self.injector = os.path.join(bindir, os.pardir, "tests", "bin", "xinject")
         self.out = out
 
 

@@ -6,7 +6,7 @@ set(ZNDR_INSTALL_FOLDER ${CMAKE_INSTALL_LIBDIR}/zandor)
 # Everything in the folder finds its neighbours through $ORIGIN, in the build tree as well, so
 # that a copied or moved folder runs, and no install rewrites a build folder's path into the files
 # (which would make them depend on where they were built).
-set(installed zndr zndr_platform zndr_component VLVer zndr-regsvr)
+set(installed zndr zndr_component VLVer zndr-regsvr)
 set_target_properties(${installed} PROPERTIES INSTALL_RPATH "$ORIGIN" BUILD_WITH_INSTALL_RPATH ON)
 install(TARGETS ${installed}
         RUNTIME DESTINATION ${ZNDR_INSTALL_FOLDER}

@@ -6,18 +6,18 @@ cd "$(dirname "$0")/.."
 SECONDS_EACH=${1:-60}
 OUT=${2:-build-fuzz}
 CXX=${FUZZ_CXX:-$(command -v clang++-14 || command -v clang++)}
-FLAGS="-std=c++17 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+FLAGS="-std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 QT="$(pkg-config --cflags --libs Qt6Core)"
 mkdir -p "$OUT"
 
 status=0
 for target in HelpFile ComponentRegistry; do
     case $target in
-        HelpFile) sources="platform/HelpFile.cpp"; corpus=help ;;
+        HelpFile) sources="platform/help/HelpFile.cpp"; corpus=help ;;
         ComponentRegistry) sources="platform/component/ComponentRegistry.cpp platform/component/JsonText.cpp"; corpus=registry ;;
     esac
     # shellcheck disable=SC2086
-    $CXX $FLAGS -Iplatform -Iplatform/component "fuzz/fuzz_$target.cpp" $sources $QT -o "$OUT/fuzz_$target"
+    $CXX $FLAGS -Iplatform -Iplatform/help -Iplatform/component "fuzz/fuzz_$target.cpp" $sources $QT -o "$OUT/fuzz_$target"
     rm -rf "$OUT/corpus-$corpus"
     cp -r "fuzz/corpus/$corpus" "$OUT/corpus-$corpus"
     echo "fuzzing $target for $SECONDS_EACH s"

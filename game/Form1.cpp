@@ -99,46 +99,27 @@ void Form1::buildControls()
     Text1->setAccessibleName(Label8->text());
 
     connect(Command1, &ClickButton::MouseUp, this, [this](short button, short shift, int x, int y) {
-        dispatchHandler([=] { Command1_MouseUp(button, shift, x, y); });
+        dispatchHandler([=, this] { Command1_MouseUp(button, shift, x, y); });
     });
 }
 
 void Form1::buildMenu()
 {
-    QMenu *current = nullptr;
-    for (const Form1Design::MenuItem &item : Form1Design::Menu) {
-        const QString name = QString::fromLatin1(item.name);
-        const QString caption = QString::fromUtf8(item.caption);
-        if (item.level == 0) {
-            current = menuBar()->addMenu(caption);
-            current->setObjectName(name);
-            current->menuAction()->setObjectName(name);
-            continue;
-        }
-        QAction *action = caption.isEmpty() ? current->addSeparator() : current->addAction(caption);
-        action->setObjectName(name);
-    }
-    mnuGame = menuBar()->findChild<QMenu *>(QStringLiteral("mnuGame"));
-    mnuOption = menuBar()->findChild<QMenu *>(QStringLiteral("mnuOption"));
-    mnuHlp = menuBar()->findChild<QMenu *>(QStringLiteral("mnuHlp"));
-    auto action = [this](const char *name) { return findChild<QAction *>(QString::fromLatin1(name)); };
-    mnuGameStart = action("mnuGameStart");
-    mnuGameStop = action("mnuGameStop");
-    mnuEnd = action("mnuEnd");
-    mnuSetting = action("mnuSetting");
-    mnuHelp = action("mnuHelp");
-    mnuVersion = action("mnuVersion");
-
-    const std::pair<QAction *, void (Form1::*)()> handlers[] = {
-        {mnuGameStart, &Form1::mnuGameStart_Click}, {mnuGameStop, &Form1::mnuGameStop_Click},
-        {mnuEnd, &Form1::mnuEnd_Click},             {mnuSetting, &Form1::mnuSetting_Click},
-        {mnuHelp, &Form1::mnuHelp_Click},           {mnuVersion, &Form1::mnuVersion_Click},
+    // Each item's handler runs under the default failure handling.
+    auto on = [this](void (Form1::*handler)()) {
+        return [this, handler] { dispatchHandler([this, handler] { (this->*handler)(); }); };
     };
-    for (const auto &[item, handler] : handlers) {
-        connect(item, &QAction::triggered, this, [this, handler = handler] {
-            dispatchHandler([this, handler] { (this->*handler)(); });
-        });
-    }
+    mnuGame = menuBar()->addMenu(QStringLiteral("ｹﾞｰﾑ(&G)"));
+    mnuGameStart = mnuGame->addAction(QStringLiteral("ｹﾞｰﾑｽﾀｰﾄ(&G)"), this, on(&Form1::mnuGameStart_Click));
+    mnuGameStop = mnuGame->addAction(QStringLiteral("中断(&S)"), this, on(&Form1::mnuGameStop_Click));
+    mnuGame->addSeparator(); // b
+    mnuEnd = mnuGame->addAction(QStringLiteral("終了(&E)"), this, on(&Form1::mnuEnd_Click));
+    mnuOption = menuBar()->addMenu(QStringLiteral("ｵﾌﾟｼｮﾝ(&O)"));
+    mnuSetting = mnuOption->addAction(QStringLiteral("設定(&S)"), this, on(&Form1::mnuSetting_Click));
+    mnuHlp = menuBar()->addMenu(QStringLiteral("ﾍﾙﾌﾟ(&H)"));
+    mnuHelp = mnuHlp->addAction(QStringLiteral("ﾍﾙﾌﾟ(&H)"), this, on(&Form1::mnuHelp_Click));
+    mnuHlp->addSeparator(); // c
+    mnuVersion = mnuHlp->addAction(QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&V)"), this, on(&Form1::mnuVersion_Click));
 }
 
 QString Form1::programFolderPath(const QString &fileName) const

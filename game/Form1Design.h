@@ -6,64 +6,43 @@
 
 #include <QString>
 
-#include <array>
-
 namespace Form1Design {
 
 using namespace DesignTable;
 
-constexpr Font Regular24{24, false, false};
-constexpr Font Italic1125{11.25, false, true};
-constexpr Font BoldItalic18{18, true, true};
-constexpr Font BoldItalic1575{15.75, true, true};
+constexpr Font Regular24{.points = 24};
+constexpr Font Italic1125{.points = 11.25, .italic = true};
+constexpr Font BoldItalic18{.points = 18, .bold = true, .italic = true};
+constexpr Font BoldItalic1575{.points = 15.75, .bold = true, .italic = true};
 constexpr Colour Black = rgb(0x000000), White = rgb(0xFFFFFF);
 
 // Front first: a control overlapping a later one is drawn in front of it.
-constexpr Window<22> Design{"Zandor", 8055, 3480, {{
-    {"Vers", Kind::Invisible, 120, 1800, 480, 480, ""},
-    {"Timer2", Kind::Invisible, 0, 0, 0, 0, ""},
-    {"Text1", Kind::TextBox, 5640, 960, 2295, 495, "000000000", rgb(0xFFFF00), Black, Regular24, Align::Left, Locked | Borderless},
-    {"Command1", Kind::CommandButton, 1080, 1920, 3375, 615, "Click Me"},
-    {"Timer1", Kind::Invisible, 0, 0, 0, 0, ""},
-    {"RnkName", Kind::Label, 5520, 3240, 2655, 375, "Velmora", rgb(0xFF00FF), Transparent, Italic1125},
-    {"R3", Kind::Picture, 7320, 2160, 540, 960, ""},
-    {"R2", Kind::Picture, 6720, 2160, 540, 960, ""},
-    {"R1", Kind::Picture, 6120, 2160, 540, 960, ""},
-    {"Label9", Kind::Label, 5640, 1680, 1935, 375, "1st Record", White, Transparent, BoldItalic18},
-    {"Label8", Kind::Label, 6120, 480, 1695, 375, "Password", White, Transparent, BoldItalic18},
-    {"Label7", Kind::Label, 0, 1320, 2175, 255, ""},
-    {"Label5", Kind::Label, 5640, 120, 1215, 375, "Record", White, Transparent, BoldItalic1575},
-    {"Label4", Kind::Label, 5520, 0, 2535, 4215, "", Transparent, Black},
-    {"C3", Kind::Picture, 2400, 120, 540, 960, ""},
-    {"T2", Kind::Picture, 4680, 120, 540, 960, ""},
-    {"T1", Kind::Picture, 4080, 120, 540, 960, ""},
-    {"Label3", Kind::Label, 3240, 840, 705, 315, "Time", White, Transparent, BoldItalic1575, Align::Left, AutoSize},
-    {"C2", Kind::Picture, 1800, 120, 540, 960, ""},
-    {"C1", Kind::Picture, 1200, 120, 540, 960, ""},
-    {"Label2", Kind::Label, 120, 840, 735, 375, "Click", White, Transparent, BoldItalic1575},
-    {"Label1", Kind::Label, 0, 0, 5535, 1215, "", Transparent, Black},
-}}};
-
-// The menu: top-level menus and their items; an empty caption is a separator line.
-struct MenuItem
-{
-    const char *name;
-    const char *caption;
-    int level; // 0 menu bar, 1 under the last menu-bar entry
-};
-
-constexpr std::array<MenuItem, 11> Menu{{
-    {"mnuGame", "ｹﾞｰﾑ(&G)", 0},
-    {"mnuGameStart", "ｹﾞｰﾑｽﾀｰﾄ(&G)", 1},
-    {"mnuGameStop", "中断(&S)", 1},
-    {"b", "", 1},
-    {"mnuEnd", "終了(&E)", 1},
-    {"mnuOption", "ｵﾌﾟｼｮﾝ(&O)", 0},
-    {"mnuSetting", "設定(&S)", 1},
-    {"mnuHlp", "ﾍﾙﾌﾟ(&H)", 0},
-    {"mnuHelp", "ﾍﾙﾌﾟ(&H)", 1},
-    {"c", "", 1},
-    {"mnuVersion", "ﾊﾞｰｼﾞｮﾝ情報(&V)", 1},
+inline constexpr Window Design{"Zandor", 8055, 3480, {
+    {.name = "Vers", .kind = Kind::Invisible, .box = {120, 1800, 480, 480}},
+    {.name = "Timer2", .kind = Kind::Invisible},
+    {.name = "Text1", .kind = Kind::TextBox, .box = {5640, 960, 2295, 495}, .caption = "000000000", .text = rgb(0xFFFF00),
+     .back = Black, .font = Regular24, .flags = Locked | Borderless},
+    {.name = "Command1", .kind = Kind::CommandButton, .box = {1080, 1920, 3375, 615}, .caption = "Click Me"},
+    {.name = "Timer1", .kind = Kind::Invisible},
+    {.name = "RnkName", .kind = Kind::Label, .box = {5520, 3240, 2655, 375}, .caption = "Velmora", .text = rgb(0xFF00FF),
+     .font = Italic1125},
+    {.name = "R3", .kind = Kind::Picture, .box = {7320, 2160, 540, 960}},
+    {.name = "R2", .kind = Kind::Picture, .box = {6720, 2160, 540, 960}},
+    {.name = "R1", .kind = Kind::Picture, .box = {6120, 2160, 540, 960}},
+    {.name = "Label9", .kind = Kind::Label, .box = {5640, 1680, 1935, 375}, .caption = "1st Record", .text = White, .font = BoldItalic18},
+    {.name = "Label8", .kind = Kind::Label, .box = {6120, 480, 1695, 375}, .caption = "Password", .text = White, .font = BoldItalic18},
+    {.name = "Label7", .kind = Kind::Label, .box = {0, 1320, 2175, 255}},
+    {.name = "Label5", .kind = Kind::Label, .box = {5640, 120, 1215, 375}, .caption = "Record", .text = White, .font = BoldItalic1575},
+    {.name = "Label4", .kind = Kind::Label, .box = {5520, 0, 2535, 4215}, .back = Black},
+    {.name = "C3", .kind = Kind::Picture, .box = {2400, 120, 540, 960}},
+    {.name = "T2", .kind = Kind::Picture, .box = {4680, 120, 540, 960}},
+    {.name = "T1", .kind = Kind::Picture, .box = {4080, 120, 540, 960}},
+    {.name = "Label3", .kind = Kind::Label, .box = {3240, 840, 705, 315}, .caption = "Time", .text = White, .font = BoldItalic1575,
+     .flags = AutoSize},
+    {.name = "C2", .kind = Kind::Picture, .box = {1800, 120, 540, 960}},
+    {.name = "C1", .kind = Kind::Picture, .box = {1200, 120, 540, 960}},
+    {.name = "Label2", .kind = Kind::Label, .box = {120, 840, 735, 375}, .caption = "Click", .text = White, .font = BoldItalic1575},
+    {.name = "Label1", .kind = Kind::Label, .box = {0, 0, 5535, 1215}, .back = Black},
 }};
 
 // Texts of the handlers.

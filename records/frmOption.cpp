@@ -16,20 +16,19 @@ namespace {
 using namespace DesignTable;
 
 // Positions inside the frame are relative to it.
-constexpr Window<8> Design{"ｵﾌﾟｼｮﾝ", 3465, 2445, {{
-    {"Frame1", Kind::Frame, 120, 120, 3135, 1575, "ﾎﾞﾀﾝの選択"},
-    {"Label1", Kind::Label, 120, 240, 2895, 375, "Click Me の 左を押して ｶｳﾝﾄ するか 右を押してｶｳﾝﾄ するかの設定です。",
-     Transparent, Transparent, DefaultFont, Align::Left, 0, "Frame1"},
+constexpr Window Design{"ｵﾌﾟｼｮﾝ", 3465, 2445, {
+    {.name = "Frame1", .kind = Kind::Frame, .box = {120, 120, 3135, 1575}, .caption = "ﾎﾞﾀﾝの選択"},
+    {.name = "Label1", .kind = Kind::Label, .box = {120, 240, 2895, 375},
+     .caption = "Click Me の 左を押して ｶｳﾝﾄ するか 右を押してｶｳﾝﾄ するかの設定です。", .container = "Frame1"},
     // An etched rule: a dark line over a light one.
     line("Line1", 120, 840, 3000, 840, systemColour(3), "Frame1"),
     line("Line2", 120, 860, 3000, 860, systemColour(5), "Frame1"),
-    {"Option1", Kind::OptionButton, 720, 1080, 615, 255, "左", Transparent, Transparent, DefaultFont, Align::Left,
-     Selected, "Frame1"},
-    {"Option2", Kind::OptionButton, 1800, 1080, 615, 255, "右", Transparent, Transparent, DefaultFont, Align::Left, 0,
-     "Frame1"},
-    {"Command1", Kind::CommandButton, 360, 1920, 1215, 375, "OK"},
-    {"Command2", Kind::CommandButton, 1800, 1920, 1215, 375, "ｷｬﾝｾﾙ"},
-}}};
+    {.name = "Option1", .kind = Kind::OptionButton, .box = {720, 1080, 615, 255}, .caption = "左", .flags = Selected,
+     .container = "Frame1"},
+    {.name = "Option2", .kind = Kind::OptionButton, .box = {1800, 1080, 615, 255}, .caption = "右", .container = "Frame1"},
+    {.name = "Command1", .kind = Kind::CommandButton, .box = {360, 1920, 1215, 375}, .caption = "OK"},
+    {.name = "Command2", .kind = Kind::CommandButton, .box = {1800, 1920, 1215, 375}, .caption = "ｷｬﾝｾﾙ"},
+}};
 }
 
 frmOption::frmOption()

@@ -1,18 +1,24 @@
 #!/bin/sh
-# Installs the Debian packages the build, the game and its tests need, only those missing.
+# Installs the Debian packages the build and the game need, only those missing.
 set -eu
 
-PACKAGES="cmake make g++ pkg-config binutils python3
-qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n
-fonts-monapo xdg-utils
-xvfb xauth openbox xdotool x11-apps x11-utils imagemagick libx11-dev libxcb1-dev libxtst-dev
+# What building and running the game need; --test adds what the tests need (make test), --bench
+# what the benchmarks need (make bench).
+PACKAGES="cmake make g++ pkg-config binutils dpkg-dev
+qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n libxcb1-dev
+fonts-monapo xdg-utils"
+TEST_PACKAGES="python3 xvfb xauth openbox xdotool x11-apps x11-utils imagemagick libx11-dev libxtst-dev libxi-dev
 dbus-daemon at-spi2-core python3-pyatspi
-desktop-file-utils appstream dpkg-dev lintian fakeroot libxi-dev
+desktop-file-utils appstream lintian fakeroot
 valgrind clang-14 libclang-rt-14-dev"
-# What only the benchmarks need: sh scripts/install-deps.sh --bench
-if [ "${1:-}" = "--bench" ]; then
-    PACKAGES="$PACKAGES libbenchmark-dev libxdamage-dev"
-fi
+BENCH_PACKAGES="libbenchmark-dev libxdamage-dev"
+for option in "$@"; do
+    case $option in
+        --test) PACKAGES="$PACKAGES $TEST_PACKAGES" ;;
+        --bench) PACKAGES="$PACKAGES $BENCH_PACKAGES" ;;
+        *) echo "install-deps.sh: unknown option $option" >&2; exit 2 ;;
+    esac
+done
 
 missing=""
 for p in $PACKAGES; do

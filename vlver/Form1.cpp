@@ -32,25 +32,29 @@ using namespace DesignTable;
 
 constexpr int OuterWidth = 4575, OuterHeight = 3345;
 constexpr Colour Blue = rgb(0x0000FF);
-constexpr Font Points12{12};
-constexpr Font Underlined9{9, false, false, true};
+constexpr Font Points12{.points = 12};
+constexpr Font Underlined9{.points = 9, .underline = true};
 
 // All labels are transparent.
-constexpr Window<13> Design{"ﾊﾞｰｼﾞｮﾝ情報", 4455, 2985, {{
-    {"Label1", Kind::Label, 240, 240, 1455, 255, VLVER_MAKER, Blue, Transparent, Points12},
-    {"Label2", Kind::Label, 240, 600, 3975, 495, "", rgb(0x400040), Transparent, {20.25, false, true}, Align::Centre},
-    {"Label4", Kind::Label, 3000, 1080, 1215, 255, "Ver", Blue, Transparent, Points12, Align::Right},
-    {"Label3", Kind::Label, 600, 1440, 3735, 255, VLVER_COPYRIGHT},
-    {"Label5", Kind::Label, 1560, 1680, 2610, 180, VLVER_HOME_PAGE, Blue, Transparent, Underlined9, Align::Left, AutoSize},
-    {"Label6", Kind::Label, 1560, 1920, 2535, 255, "E-Mail : " VLVER_MAIL_ADDRESS, Blue, Transparent, Underlined9},
-    {"Command1", Kind::CommandButton, 1320, 2520, 1815, 375, "OK"},
+constexpr Window Design{"ﾊﾞｰｼﾞｮﾝ情報", 4455, 2985, {
+    {.name = "Label1", .kind = Kind::Label, .box = {240, 240, 1455, 255}, .caption = VLVER_MAKER, .text = Blue, .font = Points12},
+    {.name = "Label2", .kind = Kind::Label, .box = {240, 600, 3975, 495}, .text = rgb(0x400040),
+     .font = {.points = 20.25, .italic = true}, .align = Align::Centre},
+    {.name = "Label4", .kind = Kind::Label, .box = {3000, 1080, 1215, 255}, .caption = "Ver", .text = Blue, .font = Points12,
+     .align = Align::Right},
+    {.name = "Label3", .kind = Kind::Label, .box = {600, 1440, 3735, 255}, .caption = VLVER_COPYRIGHT},
+    {.name = "Label5", .kind = Kind::Label, .box = {1560, 1680, 2610, 180}, .caption = VLVER_HOME_PAGE, .text = Blue,
+     .font = Underlined9, .flags = AutoSize},
+    {.name = "Label6", .kind = Kind::Label, .box = {1560, 1920, 2535, 255}, .caption = "E-Mail : " VLVER_MAIL_ADDRESS,
+     .text = Blue, .font = Underlined9},
+    {.name = "Command1", .kind = Kind::CommandButton, .box = {1320, 2520, 1815, 375}, .caption = "OK"},
     line("Line1", 120, 120, 120, 2280, systemColour(3)),
     line("Line2", 120, 120, 4320, 120, systemColour(3)),
     line("Line3", 4320, 120, 4320, 2280, systemColour(9)),
     line("Line4", 120, 2280, 4320, 2280, systemColour(9)),
     line("Line5", 120, 2400, 4320, 2400, systemColour(12)),
     line("Line6", 120, 2420, 4320, 2420, systemColour(9)),
-}}};
+}};
 constexpr Colour Background = systemColour(15);
 constexpr Colour Red = rgb(0xFF0000);
 constexpr Colour Highlight = systemColour(13);

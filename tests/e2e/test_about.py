@@ -30,7 +30,7 @@ OK_CENTRE = (148, 180)             # Command1
 LINK_HEIGHT = 12
 
 # The files a copy of the program needs to run on its own.
-PROGRAM_FILES = ("zndr", "VLVer.ocx", "zndr.hlp", "libzndrplatform.so", "libzndrcomponent.so",
+PROGRAM_FILES = ("zndr", "VLVer.ocx", "zndr.hlp", "libzndrcomponent.so",
                  "zndr-regsvr")
 
 

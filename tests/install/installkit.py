@@ -15,7 +15,7 @@ import harness  # noqa: E402
 from harness import TestFailure, check  # noqa: E402,F401
 
 APP_ID = "org.example.velmora.Zandor"
-FOLDER_FILES = ("zndr", "VLVer.ocx", "zndr.hlp", "libzndrplatform.so", "libzndrcomponent.so", "zndr-regsvr")
+FOLDER_FILES = ("zndr", "VLVer.ocx", "zndr.hlp", "libzndrcomponent.so", "zndr-regsvr")
 ICON_SIZES = (16, 32, 48, 64, 128)
 ABOUT_TITLE = "ﾊﾞｰｼﾞｮﾝ情報"
 HELP_TITLE = "ヘルプ トピック"

@@ -2,23 +2,30 @@
 // The one reader of window designs: twips to pixels, stacking, frames, fonts, colours and kinds.
 #include "DesignTable.h"
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QtTest>
 
 using namespace DesignTable;
 
+Q_DECLARE_METATYPE(QList<DesignTable::Control>)
+
 namespace {
-constexpr Window<8> Sample{"Sample", 3000, 1500, {{
-    {"Front", Kind::Label, 0, 0, 1500, 300, "<b>a</b>", rgb(0x123456), Transparent, {15.75, true, true}},
-    {"Clock", Kind::Invisible, 0, 0, 0, 0, ""},
-    {"Back", Kind::Label, 0, 0, 2000, 600, "", Transparent, rgb(0x000000), DefaultFont, Align::Right},
-    {"Frame", Kind::Frame, 300, 300, 2400, 900, "Frame"},
-    {"Inner", Kind::OptionButton, 150, 240, 600, 255, "Inner", Transparent, Transparent, DefaultFont, Align::Left,
-     Selected, "Frame"},
+constexpr Window Sample{"Sample", 3000, 1500, {
+    {.name = "Front", .kind = Kind::Label, .box = {0, 0, 1500, 300}, .caption = "<b>a</b>", .text = rgb(0x123456),
+     .font = {.points = 15.75, .bold = true, .italic = true}},
+    {.name = "Clock", .kind = Kind::Invisible},
+    {.name = "Back", .kind = Kind::Label, .box = {0, 0, 2000, 600}, .back = rgb(0x000000), .align = Align::Right},
+    {.name = "Frame", .kind = Kind::Frame, .box = {300, 300, 2400, 900}, .caption = "Frame"},
+    {.name = "Inner", .kind = Kind::OptionButton, .box = {150, 240, 600, 255}, .caption = "Inner", .flags = Selected,
+     .container = "Frame"},
     line("Rule", 120, 840, 1020, 840, systemColour(15), "Frame"),
-    {"Fits", Kind::Label, 10, 20, 29, 44, "Time", Transparent, Transparent, {9, false, false, true}, Align::Centre, AutoSize},
-    {"Box", Kind::TextBox, 0, 1200, 1500, 300, "000", rgb(0xFFFF00), rgb(0x000000), DefaultFont, Align::Left,
-     Locked | Borderless},
-}}};
+    {.name = "Fits", .kind = Kind::Label, .box = {10, 20, 29, 44}, .caption = "Time", .font = {.points = 9, .underline = true},
+     .align = Align::Centre, .flags = AutoSize},
+    {.name = "Box", .kind = Kind::TextBox, .box = {0, 1200, 1500, 300}, .caption = "000", .text = rgb(0xFFFF00),
+     .back = rgb(0x000000), .flags = Locked | Borderless},
+}};
 }
 
 class TestDesignTable : public QObject
@@ -27,6 +34,8 @@ class TestDesignTable : public QObject
 
 private slots:
     void buildsEveryVisibleControl();
+    void refusesATableItCannotBuild_data();
+    void refusesATableItCannotBuild();
 };
 
 void TestDesignTable::buildsEveryVisibleControl()
@@ -87,6 +96,36 @@ void TestDesignTable::buildsEveryVisibleControl()
     QCOMPARE(box->text(), QStringLiteral("000"));
     QCOMPARE(box->palette().color(QPalette::Base), QColor(Qt::black));
     QCOMPARE(box->palette().color(QPalette::Text), QColor(Qt::yellow));
+}
+
+void TestDesignTable::refusesATableItCannotBuild_data()
+{
+    // A mistake in a table is reported as a failure that names the control, instead of ending
+    // the program or building a control in the wrong place.
+    QTest::addColumn<QList<Control>>("rows");
+    QTest::addColumn<QString>("named");
+    const Control label{.name = "Label", .kind = Kind::Label};
+    QTest::newRow("frame after what it holds")
+        << QList<Control>{{.name = "Held", .kind = Kind::Label, .container = "Later"}, {.name = "Later", .kind = Kind::Frame}}
+        << "Later";
+    QTest::newRow("container that is no frame")
+        << QList<Control>{label, {.name = "Held", .kind = Kind::Label, .container = "Label"}} << "Label";
+    QTest::newRow("no such container")
+        << QList<Control>{{.name = "Held", .kind = Kind::Label, .container = "Nowhere"}} << "Nowhere";
+    QTest::newRow("name written twice") << QList<Control>{label, label} << "Label";
+}
+
+void TestDesignTable::refusesATableItCannotBuild()
+{
+    QFETCH(QList<Control>, rows);
+    QFETCH(QString, named);
+    QWidget window;
+    try {
+        build(&window, rows);
+        QFAIL("the table was built");
+    } catch (const TableError &error) {
+        QVERIFY2(QString::fromUtf8(error.what()).contains(named), error.what());
+    }
 }
 
 QTEST_MAIN(TestDesignTable)

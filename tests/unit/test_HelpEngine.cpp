@@ -67,7 +67,7 @@ void TestHelpEngine::shippedHelpFileOpensOnItsFirstTab()
     QCOMPARE(topics->item(0)->text(), QStringLiteral("遊び方"));
     QVERIFY(window->findChild<QTextBrowser *>()->toPlainText().contains(QStringLiteral("Click Me")));
     QVERIFY(!window->isModal());
-    QVERIFY(WinHelpA(nullptr, QByteArray(), HelpCommand::Quit, 0));
+    window->close();
 }
 
 void TestHelpEngine::badFilesAreReportedByTheEngine_data()

@@ -2,7 +2,6 @@
 // Window designs are measured in twips; the screen at design resolution has 15 to a pixel.
 #pragma once
 
-#include <QPoint>
 #include <QRect>
 #include <QSize>
 
@@ -22,10 +21,5 @@ inline QRect rect(int left, int top, int width, int height)
 inline QSize size(int width, int height)
 {
     return QSize(toPixels(width), toPixels(height));
-}
-
-inline QPoint point(int x, int y)
-{
-    return QPoint(toPixels(x), toPixels(y));
 }
 }

@@ -8,7 +8,6 @@
 class QWidget;
 
 namespace HelpCommand {
-constexpr unsigned Quit = 2;
 constexpr unsigned Tab = 15;
 }
 

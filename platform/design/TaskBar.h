@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Keeps a window off the task bar. Header-only, like the design-table reader, so that the
-// control library can use it without linking the game's platform library.
+// Keeps a window off the task bar.
 #pragma once
 
 #include <QGuiApplication>

@@ -6,7 +6,6 @@
 #include "HelpWindow.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
@@ -17,11 +16,6 @@ QPointer<HelpWindow> openWindow;
 
 bool WinHelpA(QWidget *owner, const QByteArray &helpFile, unsigned command, quintptr data)
 {
-    if (command == HelpCommand::Quit) {
-        if (openWindow)
-            openWindow->close();
-        return true;
-    }
     if (command != HelpCommand::Tab)
         return false;
 
