@@ -7,7 +7,7 @@ qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n
 fonts-monapo xdg-utils
 xvfb xauth openbox xdotool x11-apps x11-utils imagemagick libx11-dev libxcb1-dev libxtst-dev
 dbus-daemon at-spi2-core python3-pyatspi
-desktop-file-utils appstream dpkg-dev lintian fakeroot libxi-dev
+desktop-file-utils appstream appstream-compose dpkg-dev debhelper lintian fakeroot libxi-dev
 valgrind clang-14 libclang-rt-14-dev"
 # What only the benchmarks need: sh scripts/install-deps.sh --bench
 if [ "${1:-}" = "--bench" ]; then
