@@ -142,8 +142,10 @@ def package(opts):
         machine = root + MACHINE_REGISTRY
         # The installed program reads the machine-wide layer under /var/lib, not beside itself.
         with open(folder + "/libzndrcomponent.so", "rb") as f:
-            check(MACHINE_REGISTRY.encode() + b"\0" in f.read(),
-                  f"the component library does not read {MACHINE_REGISTRY}")
+            library = f.read()
+        check(any(MACHINE_REGISTRY.encode(code) + end in library
+                  for code, end in (("utf-8", b"\0"), ("utf-16-le", b"\0\0"))),
+              f"the component library does not read {MACHINE_REGISTRY}")
 
         with open(root + f"/usr/share/applications/{APP_ID}.desktop", encoding="utf-8") as f:
             execs = [line for line in f.read().splitlines() if line.startswith("Exec=")]
