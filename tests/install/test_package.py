@@ -244,6 +244,10 @@ class ScratchRoot:
         server = registered_server(self.registry)
         check(server == os.path.join(self.folder, "VLVer.ocx") and os.path.isfile(server),
               f"{when}: the machine-wide registry names {server!r}, not the installed VLVer.ocx")
+        # Every user's game reads it.
+        for path in (self.registry, os.path.dirname(self.registry)):
+            check(os.stat(path).st_mode & 0o005 == (0o005 if os.path.isdir(path) else 0o004),
+                  f"{when}: {path} is {oct(os.stat(path).st_mode)}, not readable by everyone")
 
     def check_verified(self, when):
         """dpkg finds every shipped file as shipped, and nothing was added under /usr."""
@@ -255,14 +259,6 @@ class ScratchRoot:
         unlisted = sorted("/" + path for path in self.files()
                           if path.startswith("usr" + os.sep) and "/" + path not in listed)
         check(not unlisted, f"{when}: {unlisted} under /usr belong to no package")
-
-    def remove_leaving_warnings(self):
-        """A removal that may warn (a folder not empty), its scripts' other complaints checked."""
-        result = subprocess.run(self.wrap + ["dpkg", f"--root={self.path}", f"--log={self.log}", "--force-depends",
-                                             "--force-script-chrootless", "--remove", "zandor"],
-                                capture_output=True, text=True, env=self.env)
-        check(result.returncode == 0 and "could not" not in result.stdout + result.stderr,
-              f"remove failed ({result.returncode}): {result.stdout}{result.stderr}")
 
 
 def rebuilt(deb, version, tmp, env, scripts=True):
@@ -334,7 +330,7 @@ def lifecycle(opts):
         layer.setdefault("classes", {})[other] = {"server": "/opt/other/other.so", "threadingModel": "Apartment"}
         with open(root.registry, "w", encoding="utf-8") as f:
             json.dump(layer, f)
-        root.remove_leaving_warnings()
+        root.dpkg("--remove", "zandor")
         classes = registry_classes(root.registry)
         check(other in classes and CONTROL_CLASS not in classes,
               f"remove left the registry with {sorted(classes)}")
