@@ -38,8 +38,17 @@ test:
 	# machine. A test that fails twice fails the run.
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) --repeat until-pass:2
 
-package: build
-	cd $(BUILD_DIR) && cpack -G DEB
+# The source and binary packages, built as Debian builds them (dpkg-buildpackage, debian/), from a
+# copy of the files a fresh checkout would hold; they land in $(BUILD_DIR)/package/. The package's
+# time stamps are its changelog's unless SOURCE_DATE_EPOCH comes from the environment.
+package: deps
+	rm -rf $(BUILD_DIR)/package
+	mkdir -p $(BUILD_DIR)/package/zandor
+	git ls-files -z --cached --others --exclude-standard \
+		| tar -c --null -T - --ignore-failed-read -f - | tar -x -f - -C $(BUILD_DIR)/package/zandor
+	cd $(BUILD_DIR)/package/zandor && $(if $(filter environment,$(origin SOURCE_DATE_EPOCH)),,env -u SOURCE_DATE_EPOCH) \
+		DEB_BUILD_OPTIONS="parallel=$(JOBS) $$DEB_BUILD_OPTIONS" dpkg-buildpackage -us -uc
+	rm -rf $(BUILD_DIR)/package/zandor
 
 bench:
 	@sh scripts/install-deps.sh --test --bench

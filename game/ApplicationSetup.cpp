@@ -4,6 +4,7 @@
 #include "DesignTable.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLibraryInfo>
@@ -11,7 +12,11 @@
 
 bool ApplicationSetup::apply(QTranslator &translator)
 {
-    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/zndr-32.png")));
+    // Every embedded size, so that task bars and switchers pick a sharp one at any scale.
+    QIcon icon;
+    for (const QString &name : QDir(QStringLiteral(":/pictures"), QStringLiteral("zndr-*.png")).entryList())
+        icon.addFile(QStringLiteral(":/pictures/") + name);
+    QGuiApplication::setWindowIcon(icon);
 
     // The design face, and Japanese text in the default font (menus, buttons, boxes).
     DesignTable::substituteFaces();

@@ -4,7 +4,7 @@
 """Writes every picture from code so that a rerun reproduces the same bytes.
 
 Standard library only. Outputs: digit0..9.xpm (36x64), digit0..9@2x.xpm
-(72x128), zndr-16/32/48/64/128.xpm, zndr.svg, vlver-32.xpm, vlver-16.xpm,
+(72x128), zndr-16/32/48/64/128/256.xpm, zndr.svg, vlver-32.xpm, vlver-16.xpm,
 vlver-toolbox.bmp.
 """
 
@@ -428,7 +428,7 @@ def main():
             write_xpm("digit%d%s.xpm" % (d, suffix), img)
     write_xpm("zndr-16.xpm", palette_only(zndr16()))
     write_xpm("zndr-32.xpm", palette_only(zndr32()))
-    for size in (48, 64, 128):
+    for size in (48, 64, 128, 256):
         write_xpm("zndr-%d.xpm" % size, zndr_vector(size))
     zndr_svg()
     write_xpm("vlver-32.xpm", palette_only(vlver32()))

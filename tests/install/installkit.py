@@ -14,9 +14,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import harness  # noqa: E402
 from harness import TestFailure, check  # noqa: E402,F401
 
-APP_ID = "org.example.velmora.Zandor"
+APP_ID = "org.example.velmora.zandor"
 FOLDER_FILES = ("zndr", "VLVer.ocx", "zndr.hlp", "libzndrcomponent.so", "zndr-regsvr")
-ICON_SIZES = (16, 32, 48, 64, 128)
+ICON_SIZES = (16, 32, 48, 64, 128, 256)
 ABOUT_TITLE = "ﾊﾞｰｼﾞｮﾝ情報"
 HELP_TITLE = "ヘルプ トピック"
 CONTROL_CLASS = "{67A0B1E5-D084-11D1-BA4F-444553540000}"
@@ -31,7 +31,6 @@ def options():
     parser.add_argument("--case", action="append", help="case to run (default: all)")
     parser.add_argument("--source", help="the source tree (packaging tests)")
     parser.add_argument("--packages", help="folder of the built package (packaging tests)")
-    parser.add_argument("--unoptimised", action="store_true", help="the build is not optimised")
     opts = parser.parse_args()
     opts.build = os.path.abspath(opts.build)
     opts.bin = os.path.join(opts.build, "bin")

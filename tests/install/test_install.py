@@ -35,6 +35,21 @@ def desktop_values(path):
     return values
 
 
+def window_icon_sizes(session):
+    """The sizes of the images in the main window's _NET_WM_ICON, in ascending order."""
+    # xprop cuts a property short at 250 kB unless told otherwise.
+    out = session.run(["xprop", "-len", str(1 << 24), "-id", str(session.window), "-notype", "32c", "_NET_WM_ICON"],
+                      timeout=60)
+    values = [int(v) for v in out.partition("=")[2].replace(",", " ").split()]
+    sizes = []
+    while len(values) >= 2:
+        width, height = values[:2]
+        check(len(values) >= 2 + width * height, f"_NET_WM_ICON ends inside its {width} x {height} image")
+        sizes.append((width, height))
+        values = values[2 + width * height:]
+    return sorted(sizes)
+
+
 def check_layout(prefix):
     folder = os.path.join(prefix, "lib", "zandor")
     for name in FOLDER_FILES:
@@ -99,6 +114,9 @@ def installed(opts):
             server = registered_server(user_registry(s))
             check(server == os.path.join(folder, "VLVer.ocx"),
                   f"start-up registered {server!r} for the user, not the installed VLVer.ocx")
+            # Task bars and switchers choose among the sizes the window offers.
+            sizes = window_icon_sizes(s)
+            check(sizes == [(n, n) for n in ICON_SIZES], f"the window offers icons of {sizes}")
 
             help_window = open_menu_item(s, "h", "^" + HELP_TITLE)
             print("help window:", s.run(["xdotool", "getwindowname", str(help_window)]).strip())

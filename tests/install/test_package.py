@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""The Debian package: built once (case built), then its control data and contents, Debian's
-own checker, its life in a scratch root (install, upgrade, remove, purge), and the same bytes
-from two source trees in different folders."""
+"""The Debian package: built once from a copy of the sources with dpkg-buildpackage (case built),
+then its control data and contents, Debian's own checker on the source and binary packages, its
+life in a scratch root (install, upgrade, also from the layout that kept state under /usr, remove,
+purge), and the same bytes from a second tree in another folder."""
 
 import glob
 import gzip
@@ -21,12 +22,13 @@ from installkit import (ABOUT_TITLE, APP_ID, CONTROL_CLASS, FOLDER_FILES, ICON_S
 from harness import Session
 
 FOLDER = "/usr/lib/zandor"
-MACHINE_REGISTRY = FOLDER + "/components.json"
+STATE = "/var/lib/zandor"
+MACHINE_REGISTRY = STATE + "/components.json"
+# Where packages before the source package kept the machine-wide registry.
+OLD_REGISTRY = FOLDER + "/components.json"
 GAME = "/usr/games/zndr"
 DOC = "/usr/share/doc/zandor"
-MANUALS = ("/usr/share/man/man6/zndr.6.gz", "/usr/share/man/man8/zndr-regsvr.8.gz")
-# Any fixed time serves; this is the changelog's.
-EPOCH = "1797724800"
+MANUALS = ("/usr/share/man/man6/zndr.6.gz",)
 
 
 def control_fields(deb, env):
@@ -48,27 +50,47 @@ def contents(deb, env):
     return entries
 
 
-def cpack(build, out, env, timeout=600):
-    run(["cpack", "-G", "DEB", "--config", os.path.join(build, "CPackConfig.cmake"), "-B", out],
-        env, timeout=timeout, cwd=build)
-    debs = glob.glob(os.path.join(out, "*.deb"))
-    check(len(debs) == 1, f"cpack made {debs}, not one .deb")
-    return debs[0]
+def debian_build(source, tree, env):
+    """Copies the files of a fresh checkout of source into tree and runs dpkg-buildpackage there;
+    returns the folder that receives the packages (tree's parent)."""
+    for name in source_files(source):
+        os.makedirs(os.path.dirname(os.path.join(tree, name)), exist_ok=True)
+        shutil.copy2(os.path.join(source, name), os.path.join(tree, name))
+    env = dict(env)
+    # The package's time is its changelog's, as when Debian builds it; make exports the commit's.
+    env.pop("SOURCE_DATE_EPOCH", None)
+    if "parallel=" not in env.get("DEB_BUILD_OPTIONS", ""):
+        env["DEB_BUILD_OPTIONS"] = f"{env.get('DEB_BUILD_OPTIONS', '')} parallel={len(os.sched_getaffinity(0))}"
+    started = time.monotonic()
+    run(["dpkg-buildpackage", "-us", "-uc"], env, timeout=1800, cwd=tree)
+    print(f"{tree}: dpkg-buildpackage took {time.monotonic() - started:.1f} s ({env['DEB_BUILD_OPTIONS'].strip()})",
+          flush=True)
+    return os.path.dirname(tree)
+
+
+def package_file(folder, pattern):
+    found = glob.glob(os.path.join(folder, pattern))
+    check(len(found) == 1, f"{folder} holds {found} for {pattern}, not one file")
+    return found[0]
 
 
 def the_package(opts):
-    debs = glob.glob(os.path.join(opts.packages, "*.deb"))
-    check(len(debs) == 1, f"{opts.packages} holds {debs}, not the one package of case built")
-    return debs[0]
+    return package_file(opts.packages, "zandor_*_amd64.deb")
 
 
 def built(opts):
-    """Makes the package the other cases check, with a fixed time as a distribution would."""
+    """Makes the source and binary packages the other cases check, from a copy of the sources."""
     tmp = tempfile.mkdtemp(prefix="zndr-package-")
     try:
         shutil.rmtree(opts.packages, ignore_errors=True)
-        env = dict(sandbox_env(tmp), SOURCE_DATE_EPOCH=EPOCH)
-        print("built", cpack(opts.build, opts.packages, env))
+        out = debian_build(opts.source, os.path.join(tmp, "zandor"), sandbox_env(tmp))
+        os.makedirs(opts.packages)
+        for name in os.listdir(out):
+            if os.path.isfile(os.path.join(out, name)):
+                shutil.copy2(os.path.join(out, name), opts.packages)
+        print("built", sorted(os.listdir(opts.packages)))
+        for pattern in ("zandor_*.dsc", "zandor_*.tar.*", "zandor_*_amd64.changes", "zandor_*_amd64.deb"):
+            package_file(opts.packages, pattern)
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
 
@@ -100,8 +122,12 @@ def package(opts):
         mode, target = files.get(GAME, ("", None))
         check(mode.startswith("l") and target == "../lib/zandor/zndr",
               f"{GAME} is {mode} -> {target}, not a link to the program")
-        # The machine-wide layer is the scripts' to write; shipped, dpkg would own and replace it.
-        check(MACHINE_REGISTRY not in files, "the package ships a component registry")
+        # The machine-wide layer is state the scripts write: nothing of it is shipped, and nothing
+        # under /usr is meant to change after the install.
+        shipped_state = [path for path in files if path.startswith("/var/") or path == OLD_REGISTRY]
+        check(not shipped_state, f"the package ships {shipped_state}")
+        # The tool is private to the program's folder: no manual page for it.
+        check(not [path for path in files if "zndr-regsvr." in path], "the package has a manual for zndr-regsvr")
 
         control = os.path.join(tmp, "control")
         run(["dpkg-deb", "-e", deb, control], env)
@@ -114,6 +140,12 @@ def package(opts):
         run(["dpkg", "-x", deb, root], env)
         folder = root + FOLDER
         machine = root + MACHINE_REGISTRY
+        # The installed program reads the machine-wide layer under /var/lib, not beside itself.
+        with open(folder + "/libzndrcomponent.so", "rb") as f:
+            library = f.read()
+        check(any(MACHINE_REGISTRY.encode(code) + end in library
+                  for code, end in (("utf-8", b"\0"), ("utf-16-le", b"\0\0"))),
+              f"the component library does not read {MACHINE_REGISTRY}")
 
         with open(root + f"/usr/share/applications/{APP_ID}.desktop", encoding="utf-8") as f:
             execs = [line for line in f.read().splitlines() if line.startswith("Exec=")]
@@ -136,6 +168,16 @@ def package(opts):
         maintainer_script("postinst", "configure")
         check(registered_server(machine) == os.path.join(folder, "VLVer.ocx"),
               f"postinst configure left {machine} naming {registered_server(machine)!r}")
+        check(not os.path.exists(root + OLD_REGISTRY), f"postinst wrote {OLD_REGISTRY}")
+
+        # What software centres do with the installed tree: the catalogue names the game.
+        out = run(["appstreamcli", "compose", "--no-net", "--origin", "zandor",
+                   "--result-root", os.path.join(tmp, "catalogue"), root], env)
+        with gzip.open(os.path.join(tmp, "catalogue", "usr/share/swcatalog/xml/zandor.xml.gz"), "rt",
+                       encoding="utf-8") as f:
+            catalogue = f.read()
+        check(f"<id>{APP_ID}</id>" in catalogue and f"<icon type=\"stock\">{APP_ID}</icon>" in catalogue,
+              f"the composed catalogue lacks the game or its icon:\n{out}\n{catalogue[:2000]}")
 
         with Session(with_bin(opts, os.path.dirname(root + GAME)), "package") as s:
             s.save_png("unpacked")
@@ -146,13 +188,12 @@ def package(opts):
 
 
 def lintian(opts):
-    """Debian's own checker, with its pedantic tags, finds nothing."""
-    deb = the_package(opts)
+    """Debian's own checker, with its pedantic tags, finds nothing in the source package, the
+    binary packages or the upload that lists them."""
+    files = [package_file(opts.packages, pattern)
+             for pattern in ("zandor_*_amd64.changes", "zandor_*.dsc", "zandor_*_amd64.deb")]
     argv = ["lintian", "--display-info", "--pedantic", "--fail-on", "error,warning,info,pedantic"]
-    if opts.unoptimised:
-        # Fortified calls need an optimised build; the sanitizer build is not one.
-        argv += ["--suppress-tags", "hardening-no-fortify-functions"]
-    result = subprocess.run(argv + [deb], capture_output=True, text=True, timeout=600)
+    result = subprocess.run(argv + files, capture_output=True, text=True, timeout=600)
     tags = [line for line in result.stdout.splitlines() if line.strip()]
     print("\n".join(tags) or "lintian: no tags")
     check(result.returncode == 0 and not tags, f"lintian failed ({result.returncode}): {tags or result.stderr}")
@@ -203,39 +244,74 @@ class ScratchRoot:
         server = registered_server(self.registry)
         check(server == os.path.join(self.folder, "VLVer.ocx") and os.path.isfile(server),
               f"{when}: the machine-wide registry names {server!r}, not the installed VLVer.ocx")
+        # Every user's game reads it.
+        for path in (self.registry, os.path.dirname(self.registry)):
+            check(os.stat(path).st_mode & 0o005 == (0o005 if os.path.isdir(path) else 0o004),
+                  f"{when}: {path} is {oct(os.stat(path).st_mode)}, not readable by everyone")
+
+    def check_verified(self, when):
+        """dpkg finds every shipped file as shipped, and nothing was added under /usr."""
+        result = subprocess.run(self.wrap + ["dpkg", f"--root={self.path}", "--verify", "zandor"],
+                                capture_output=True, text=True, env=self.env)
+        check(result.returncode == 0 and not (result.stdout + result.stderr).strip(),
+              f"{when}: dpkg --verify zandor says ({result.returncode}): {result.stdout}{result.stderr}")
+        listed = set(self.dpkg("-L", "zandor").split())
+        unlisted = sorted("/" + path for path in self.files()
+                          if path.startswith("usr" + os.sep) and "/" + path not in listed)
+        check(not unlisted, f"{when}: {unlisted} under /usr belong to no package")
 
 
-def newer_version(deb, version, tmp, env):
-    """The same package under a newer version, to upgrade to."""
-    tree = os.path.join(tmp, "tree-" + version)
+def rebuilt(deb, version, tmp, env, scripts=True):
+    """The same package under another version, without its maintainer scripts when scripts is false."""
+    tree = os.path.join(tmp, f"tree-{version}-{scripts}")
     run(["dpkg-deb", "-R", deb, tree], env)
     control = os.path.join(tree, "DEBIAN", "control")
     with open(control, encoding="utf-8") as f:
         text = f.read()
     with open(control, "w", encoding="utf-8") as f:
         f.write(text.replace("Version: 1.01\n", f"Version: {version}\n"))
-    out = os.path.join(tmp, f"zandor_{version}_amd64.deb")
+    if not scripts:
+        for script in ("postinst", "prerm", "postrm"):
+            os.remove(os.path.join(tree, "DEBIAN", script))
+    out = os.path.join(tmp, f"zandor_{version}_{'with' if scripts else 'no'}-scripts_amd64.deb")
     run(["dpkg-deb", "--root-owner-group", "-b", tree, out], env)
     return out
 
 
+def file_stamp(path):
+    if not os.path.exists(path):
+        return None
+    info = os.stat(path)
+    return info.st_ino, info.st_mtime_ns
+
+
+def layer_naming(servers):
+    """A registry layer with one class entry per {class id: library file}."""
+    return {"classes": {clsid: {"server": server, "threadingModel": "Apartment"}
+                        for clsid, server in servers.items()}}
+
+
 def lifecycle(opts):
     """Install, upgrade, remove and purge in a scratch root leave it as it was, with the control
-    registered machine-wide from the install on and through the upgrade."""
+    registered machine-wide under /var/lib from the install on and through the upgrade, dpkg's
+    checksums intact, and the host's own registry untouched."""
     tmp = tempfile.mkdtemp(prefix="zndr-lifecycle-")
+    host_before = file_stamp(MACHINE_REGISTRY)
     try:
         deb = the_package(opts)
         root = ScratchRoot(tmp)
-        upgrade = newer_version(deb, "1.02", tmp, root.env)
+        upgrade = rebuilt(deb, "1.02", tmp, root.env)
 
         root.dpkg("-i", deb)
         check(root.status() == "install ok installed 1.01", f"after install: {root.status()}")
         check(os.path.islink(root.path + GAME), f"{GAME} is not installed")
         root.check_registered("after install")
+        root.check_verified("after install")
 
         root.dpkg("-i", upgrade)
         check(root.status() == "install ok installed 1.02", f"after upgrade: {root.status()}")
         root.check_registered("after upgrade")
+        root.check_verified("after upgrade")
 
         root.dpkg("--remove", "zandor")
         check(root.status().startswith("deinstall ok config-files"), f"after remove: {root.status()}")
@@ -254,12 +330,40 @@ def lifecycle(opts):
         layer.setdefault("classes", {})[other] = {"server": "/opt/other/other.so", "threadingModel": "Apartment"}
         with open(root.registry, "w", encoding="utf-8") as f:
             json.dump(layer, f)
-        subprocess.run(root.wrap + ["dpkg", f"--root={root.path}", f"--log={root.log}", "--force-depends",
-                                    "--force-script-chrootless", "--remove", "zandor"],
-                       capture_output=True, env=root.env, check=True)
+        root.dpkg("--remove", "zandor")
         classes = registry_classes(root.registry)
         check(other in classes and CONTROL_CLASS not in classes,
               f"remove left the registry with {sorted(classes)}")
+        root.dpkg("--purge", "zandor")
+        check(root.files() == root.empty, f"purge left {sorted(root.files() - root.empty)}")
+
+        check(file_stamp(MACHINE_REGISTRY) == host_before, f"the scripts changed the host's {MACHINE_REGISTRY}")
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+def previous_layout(opts):
+    """An upgrade from the packages whose scripts kept the machine-wide registry in the program's
+    folder moves its entries, others' among them, to /var/lib and leaves nothing under /usr."""
+    tmp = tempfile.mkdtemp(prefix="zndr-previous-")
+    try:
+        deb = the_package(opts)
+        root = ScratchRoot(tmp)
+        # The files as before; the registry as the old postinst left it, beside the libraries.
+        root.dpkg("-i", rebuilt(deb, "1.00", tmp, root.env, scripts=False))
+        other = "{00000000-0000-0000-0000-00000000A11E}"
+        old_layer = layer_naming({CONTROL_CLASS: root.folder + "/VLVer.ocx", other: "/opt/other/other.so"})
+        with open(root.path + OLD_REGISTRY, "w", encoding="utf-8") as f:
+            json.dump(old_layer, f)
+
+        root.dpkg("-i", deb)
+        check(root.status() == "install ok installed 1.01", f"after upgrade: {root.status()}")
+        check(not os.path.exists(root.path + OLD_REGISTRY), f"the upgrade left {OLD_REGISTRY}")
+        classes = registry_classes(root.registry)
+        check(other in classes, f"the upgrade lost the other entry: {sorted(classes)}")
+        root.check_registered("after the upgrade from the previous layout")
+        root.check_verified("after the upgrade from the previous layout")
+
         root.dpkg("--purge", "zandor")
         check(root.files() == root.empty, f"purge left {sorted(root.files() - root.empty)}")
     finally:
@@ -302,28 +406,14 @@ def explain_difference(first, second, tmp, env):
 
 
 def reproducible(opts):
-    """Two clean trees in folders of different names and depths, built in build folders of
-    different names, make the same package, byte for byte, with the same SOURCE_DATE_EPOCH.
-    Builds only what the package holds."""
+    """A second clean tree, in a folder of another name and depth, makes the same package as case
+    built, byte for byte: the time comes from the changelog, and no path of the tree gets in."""
     tmp = tempfile.mkdtemp(prefix="zndr-reproducible-")
     try:
-        env = dict(sandbox_env(tmp), SOURCE_DATE_EPOCH=EPOCH)
-        files = source_files(opts.source)
-        jobs = str(len(os.sched_getaffinity(0)))
-        debs = []
-        for tree, build_name in ((os.path.join(tmp, "a", "zandor"), "build"),
-                                 (os.path.join(tmp, "second", "deeper", "zandor-1.01"), "obj-x86_64-linux-gnu")):
-            started = time.monotonic()
-            for name in files:
-                os.makedirs(os.path.dirname(os.path.join(tree, name)), exist_ok=True)
-                shutil.copy2(os.path.join(opts.source, name), os.path.join(tree, name))
-            build = os.path.join(tree, build_name)
-            run(["cmake", "-S", tree, "-B", build, "-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DBUILD_TESTING=OFF",
-                 "-DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON"], env, timeout=300)
-            run(["cmake", "--build", build, "--target", "zndr_package_files", "-j", jobs], env, timeout=1800)
-            debs.append(cpack(build, os.path.join(tree, "out"), env))
-            print(f"{tree}: built in {time.monotonic() - started:.1f} s with -j {jobs}", flush=True)
-        same = subprocess.run(["cmp", debs[0], debs[1]], capture_output=True, text=True)
+        env = sandbox_env(tmp)
+        out = debian_build(opts.source, os.path.join(tmp, "second", "deeper", "zandor-1.01"), env)
+        debs = [the_package(opts), package_file(out, "zandor_*_amd64.deb")]
+        same = subprocess.run(["cmp", *debs], capture_output=True, text=True)
         check(same.returncode == 0,
               f"the packages differ: {same.stdout.strip()}\n{explain_difference(*debs, tmp, env)}")
     finally:
@@ -332,4 +422,4 @@ def reproducible(opts):
 
 if __name__ == "__main__":
     sys.exit(main({"built": built, "package": package, "lintian": lintian, "lifecycle": lifecycle,
-                   "reproducible": reproducible}))
+                   "previous_layout": previous_layout, "reproducible": reproducible}))
