@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -79,6 +80,7 @@ class TestForm1 : public QObject
 
 private slots:
     void windowIsFixedWithoutMaximize();
+    void menuReadsAsDesigned();
     void standardButtonsReadInJapanese();
     void startupShowsTheStoredRecord_data();
     void startupShowsTheStoredRecord();
@@ -117,7 +119,36 @@ void TestForm1::windowIsFixedWithoutMaximize()
                                                                f.C3, f.T1, f.T2, f.Label1, f.Label2, f.Label3, f.Label4,
                                                                f.Label5, f.Label7, f.Label8, f.Label9})
         QVERIFY(control);
-    QVERIFY(f.mnuGameStart && f.mnuGameStop && f.mnuEnd && f.mnuSetting && f.mnuHelp && f.mnuVersion);
+}
+
+void TestForm1::menuReadsAsDesigned()
+{
+    // The menus and their items in the design's order, separators ("") included, and the
+    // handlers' items are the ones the player sees in those places.
+    TempHome home;
+    Game game;
+    Form1 &f = game.form;
+    const QList<QStringList> design{
+        {"ｹﾞｰﾑ(&G)", "ｹﾞｰﾑｽﾀｰﾄ(&G)", "中断(&S)", "", "終了(&E)"},
+        {"ｵﾌﾟｼｮﾝ(&O)", "設定(&S)"},
+        {"ﾍﾙﾌﾟ(&H)", "ﾍﾙﾌﾟ(&H)", "", "ﾊﾞｰｼﾞｮﾝ情報(&V)"},
+    };
+    QList<QStringList> shown;
+    QList<QMenu *> menus;
+    QList<QAction *> items;
+    for (QAction *top : f.menuBar()->actions()) {
+        menus.append(top->menu());
+        QStringList texts{top->text()};
+        for (QAction *item : top->menu()->actions()) {
+            texts.append(item->isSeparator() ? QString() : item->text());
+            if (!item->isSeparator())
+                items.append(item);
+        }
+        shown.append(texts);
+    }
+    QCOMPARE(shown, design);
+    QCOMPARE(menus, (QList<QMenu *>{f.mnuGame, f.mnuOption, f.mnuHlp}));
+    QCOMPARE(items, (QList<QAction *>{f.mnuGameStart, f.mnuGameStop, f.mnuEnd, f.mnuSetting, f.mnuHelp, f.mnuVersion}));
 }
 
 void TestForm1::standardButtonsReadInJapanese()
