@@ -3,7 +3,10 @@
 
 #include "DesignTable.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFont>
+#include <QStyle>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLibraryInfo>
@@ -12,6 +15,11 @@
 bool ApplicationSetup::apply(QTranslator &translator)
 {
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/zndr-32.png")));
+
+    // The designs are drawn on the light face in the 9-point interface font: a theme's dark face
+    // would sink their fixed text colours, and a larger font would cut their captions.
+    QApplication::setPalette(QApplication::style()->standardPalette());
+    QApplication::setFont(QFont(QStringLiteral("Sans Serif"), 9));
 
     // The design face, and Japanese text in the default font (menus, buttons, boxes).
     DesignTable::substituteFaces();

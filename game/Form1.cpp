@@ -3,6 +3,7 @@
 
 #include "ClickButton.h"
 #include "ControlSite.h"
+#include "DesktopWindow.h"
 #include "DisplayGroup.h"
 #include "DllSelfRegister.h"
 #include "Failure.h"
@@ -54,6 +55,7 @@ Form1::Form1()
     buildControls();
     buildMenu();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    DesktopWindow::keepNormal(this);
     createVersionControl();
 }
 
@@ -210,6 +212,7 @@ void Form1::Form_Unload(short &Cancel)
                     QMessageBox::Yes | QMessageBox::No, this);
     box.setObjectName(QStringLiteral("exitQuestion"));
     box.setDefaultButton(QMessageBox::Yes);
+    DesktopWindow::keepNormal(&box);
     const int answer = box.exec() == QMessageBox::Yes ? MessageBoxYes : MessageBoxNo;
     Cancel = -1;
     if (answer == MessageBoxYes) {
@@ -233,6 +236,7 @@ void Form1::mnuSetting_Click()
 {
     frmOption form;
     form.Form_Load();
+    DesktopWindow::stayAbove(&form, this);
     form.setWindowModality(Qt::ApplicationModal);
     form.exec();
 }
@@ -332,6 +336,7 @@ void warnRecordNotStored(QWidget *parent, const QString &why)
     QMessageBox box(QMessageBox::Warning, QString::fromUtf8(Form1Design::Design.caption),
                     QStringLiteral("新記録を保存できませんでした。\n%1").arg(why), QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("recordNotStoredBox"));
+    DesktopWindow::keepNormal(&box);
     box.exec();
 }
 }
@@ -358,6 +363,7 @@ void Form1::CheckRecord()
             prompt.setWindowTitle(Form1Design::RecordTitle);
             prompt.setLabelText(Form1Design::RecordPrompt);
             prompt.setTextValue(QString());
+            DesktopWindow::keepNormal(&prompt);
             // The player's name has no length limit of ours.
             if (auto *entry = prompt.findChild<QLineEdit *>())
                 entry->setMaxLength(std::numeric_limits<int>::max());

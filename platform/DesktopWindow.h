@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: MIT
+// What every desktop must leave alone on our windows: their design size, the title-bar buttons a
+// tool window lacks, and a modal window's place above its opener. Header-only, like TaskBar.h.
+#pragma once
+
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+namespace DesktopWindow {
+
+// Undoes a maximize or full screen, whoever asks for it, and a minimize of a modal window, which
+// nothing would bring back: a Wayland compositor ends a client whose fixed-size surface does not
+// fill the maximized size it configured.
+inline void keepNormal(QWidget *window)
+{
+    QWindow *handle = (window->winId(), window->windowHandle());
+    QObject::connect(handle, &QWindow::windowStateChanged, handle, [handle](Qt::WindowState state) {
+        if (state == Qt::WindowMaximized || state == Qt::WindowFullScreen
+            || (state == Qt::WindowMinimized && handle->isModal()))
+            handle->setWindowStates(Qt::WindowNoState);
+    });
+}
+
+// X11 window managers give a utility window minimize and maximize buttons; a torn-off toolbar,
+// the X11 name for a tool window, gets a close button only.
+inline void markAsTool(QWidget *window)
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return;
+    xcb_connection_t *connection = x11->connection();
+    auto atom = [connection](const char *name) {
+        xcb_intern_atom_reply_t *reply =
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, false, uint16_t(qstrlen(name)), name), nullptr);
+        const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return result;
+    };
+    const xcb_atom_t types[] = {atom("_NET_WM_WINDOW_TYPE_TOOLBAR"), atom("_NET_WM_WINDOW_TYPE_UTILITY")};
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), atom("_NET_WM_WINDOW_TYPE"),
+                        XCB_ATOM_ATOM, 32, 2, types);
+    xcb_flush(connection);
+}
+
+// Keeps a modal window above the window that opened it, on X11 and on Wayland alike, without
+// making it that window's child.
+inline void stayAbove(QWidget *window, QWidget *opener)
+{
+    QWindow *handle = (window->winId(), window->windowHandle());
+    if (opener && opener->window() != window)
+        handle->setTransientParent(opener->window()->windowHandle());
+}
+
+} // namespace DesktopWindow
