@@ -8,7 +8,8 @@ fonts-monapo xdg-utils
 xvfb xauth openbox xdotool x11-apps x11-utils imagemagick libx11-dev libxcb1-dev libxtst-dev
 dbus-daemon at-spi2-core python3-pyatspi
 desktop-file-utils appstream dpkg-dev lintian fakeroot libxi-dev
-valgrind clang-14 libclang-rt-14-dev"
+valgrind clang-14 libclang-rt-14-dev
+weston qt6-wayland xwayland qt6-gtk-platformtheme"
 # What only the benchmarks need: sh scripts/install-deps.sh --bench
 if [ "${1:-}" = "--bench" ]; then
     PACKAGES="$PACKAGES libbenchmark-dev libxdamage-dev"
