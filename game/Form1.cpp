@@ -55,7 +55,6 @@ Form1::Form1()
     buildControls();
     buildMenu();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-    DesktopWindow::keepNormal(this);
     createVersionControl();
 }
 
