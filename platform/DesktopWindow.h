@@ -4,26 +4,52 @@
 #pragma once
 
 #include <QGuiApplication>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <memory>
 
 namespace DesktopWindow {
 
 // Undoes a maximize or full screen, whoever asks for it, and a minimize of a modal window, which
-// nothing would bring back: a Wayland compositor ends a client whose fixed-size surface does not
-// fill the maximized size it configured.
+// nothing would bring back.
 inline void keepNormal(QWidget *window)
 {
     QWindow *handle = (window->winId(), window->windowHandle());
-    QObject::connect(handle, &QWindow::windowStateChanged, handle, [handle](Qt::WindowState state) {
-        if (state == Qt::WindowMaximized || state == Qt::WindowFullScreen
-            || (state == Qt::WindowMinimized && handle->isModal()))
+    // Qt's own Wayland title bar asks for a maximize that the compositor grants before we can
+    // refuse it, and it ends a client whose next frame does not fill the granted size. There the
+    // window fills it for one frame, then asks to be normal again and takes its size back.
+    const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    auto granted = std::make_shared<QSize>();
+    QObject::connect(handle, &QWindow::windowStateChanged, handle, [window, handle, wayland, granted](Qt::WindowState state) {
+        if (state == Qt::WindowMinimized && handle->isModal()) {
             handle->setWindowStates(Qt::WindowNoState);
+        } else if (state == Qt::WindowMaximized || state == Qt::WindowFullScreen) {
+            if (!wayland || granted->isValid()) {
+                QTimer::singleShot(0, handle, [window, handle] {
+                    window->repaint();
+                    handle->setWindowStates(Qt::WindowNoState);
+                });
+                return;
+            }
+            *granted = handle->size();
+            handle->setMinimumSize(QSize(0, 0));
+            handle->setMaximumSize(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+        }
     });
+    auto resized = [handle, granted] {
+        if (granted->isValid() && handle->size() == *granted && handle->windowStates() == Qt::WindowNoState) {
+            handle->setMinimumSize(*granted);
+            handle->setMaximumSize(*granted);
+            *granted = QSize();
+        }
+    };
+    QObject::connect(handle, &QWindow::widthChanged, handle, resized);
+    QObject::connect(handle, &QWindow::heightChanged, handle, resized);
 }
 
 // X11 window managers give a utility window minimize and maximize buttons; a torn-off toolbar,
