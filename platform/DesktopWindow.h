@@ -28,6 +28,13 @@ inline void keepNormal(QWidget *window)
     QObject::connect(handle, &QWindow::windowStateChanged, handle, [window, handle, wayland, granted](Qt::WindowState state) {
         if (state == Qt::WindowMinimized && handle->isModal()) {
             handle->setWindowStates(Qt::WindowNoState);
+            // A Wayland compositor keeps a minimized window until the client asks for it again,
+            // and nothing on screen would: the window comes back as a new one at once.
+            if (wayland)
+                QTimer::singleShot(0, handle, [handle] {
+                    handle->destroy();
+                    handle->setVisible(true);
+                });
         } else if (state == Qt::WindowMaximized || state == Qt::WindowFullScreen) {
             if (!wayland || granted->isValid()) {
                 QTimer::singleShot(0, handle, [window, handle] {

@@ -36,8 +36,7 @@ def open_window(s, *keys):
         box = changed_box(before, s.screenshot(), exclude=main_rect(s))
         return box if box and box[2] > 100 and box[3] > 100 else None
     box = wait_until(shown, 10, interval=0.2, what=f"a window opened by {' '.join(keys)}")
-    time.sleep(0.3)  # its last frame; the box is read once more from a settled picture
-    box = changed_box(before, s.screenshot(), exclude=main_rect(s)) or box
+    box = changed_box(before, s.settled(), exclude=main_rect(s)) or box
     print(f"window opened by {' '.join(keys)} at {box}")
     return box, before
 
@@ -120,6 +119,25 @@ def wayland_modal_on_top(opts):
         check(s.alive(), "the program ended")
 
 
+def wayland_modal_minimize(opts):
+    """Guards the modal options window against a minimize from Qt's Wayland title bar, which
+    would hide it for good with the main window waiting on it: it comes back, and still works."""
+    with WestonSession(opts, "wl-minimize") as s:
+        box, desktop = open_window(s, "alt+o", "s")
+        x, y, w, _ = box
+        s.click(x + w - MAXIMIZE_FROM_RIGHT - 22, y + MAXIMIZE_FROM_TOP)  # minimize, left of maximize
+        s.park_pointer()
+
+        def back():
+            again = changed_box(desktop, s.screenshot(), exclude=main_rect(s))
+            return again if again and again[2] > 100 and again[3] > 100 else None
+        print(f"options window after a minimize at {wait_until(back, 5, interval=0.1, what='the options window back')}")
+        s.save_png("back", s.settled())
+        s.key("Tab", "Return")
+        wait_until(lambda: s.stored().get("MouseSet") == "Left", 5, what="OK of the options window")
+        check(s.alive(), "the program ended")
+
+
 def wayland_game(opts):
     """Guards a whole game natively under Wayland: countdown, clicks, name prompt, record."""
     env = {"DBUS_SESSION_BUS_ADDRESS": os.environ.get("DBUS_SESSION_BUS_ADDRESS", ""),
@@ -144,8 +162,10 @@ def wayland_game(opts):
         shown = s.read_display(s.screenshot(), "C1", "C2", "C3")
         check(None not in shown and shown != [0, 0, 0], f"the count display shows {shown}")
         # The prompt opens centred over the main window; the screen reader's view finds it.
-        wait_until(lambda: accessible_window(s, PROMPT_TITLE), 15, interval=0.2, what="the name prompt")
-        time.sleep(0.3)  # mapped is not yet focused: weston hands it the keyboard on its first frame
+        import pyatspi
+        wait_until(lambda: (accessible_window(s, PROMPT_TITLE) or None)
+                   and accessible_window(s, PROMPT_TITLE).getState().contains(pyatspi.STATE_ACTIVE),
+                   15, interval=0.2, what="the name prompt, active")
         s.type_text("Wayland")
         s.key("Return")
         def reads(*slots):
@@ -218,7 +238,7 @@ def xwayland_about_size(opts):
             out = s.xrun(["xdotool", "search", "--onlyvisible", "--name", "^ﾊﾞｰｼﾞｮﾝ情報$"]).split()
             return out[0] if out else None
         window = wait_until(about, 10, interval=0.2, what="the about window on XWayland")
-        time.sleep(0.5)  # the frame extents arrive after mapping; the size must hold past them
+        s.settled()  # the frame arrives after mapping; the size must hold past it
         info = s.xrun(["xwininfo", "-id", window])
         size = tuple(int(next(l.split(":")[1] for l in info.splitlines() if l.strip().startswith(k)))
                      for k in ("Width", "Height"))
@@ -231,6 +251,7 @@ def xwayland_about_size(opts):
 CASES = {
     "wayland_maximize": wayland_maximize,
     "wayland_modal_on_top": wayland_modal_on_top,
+    "wayland_modal_minimize": wayland_modal_minimize,
     "wayland_game": wayland_game,
     "xwayland_about_size": xwayland_about_size,
 }

@@ -124,6 +124,17 @@ class WestonSession(Session):
     def click(self, x, y):
         self.run(["xdotool", "mousemove", str(x), str(y), "sleep", "0.1", "click", "1"])
 
+    def settled(self, timeout=5):
+        """A picture of the screen once two grabs in a row agree: every window drawn its last."""
+        last = [self.screenshot()]
+
+        def same():
+            now = self.screenshot()
+            agree = now.rgb == last[0].rgb
+            last[0] = now
+            return now if agree else None
+        return wait_until(same, timeout, interval=0.05, what="the screen to settle")
+
     def park_pointer(self):
         """Moves the pointer, which is part of every picture, off all windows."""
         self.run(["xdotool", "mousemove", "4", "1020"])  # in PARK_AREA
