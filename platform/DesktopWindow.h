@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// What every desktop must leave alone on our windows: their design size, the title-bar buttons a
-// tool window lacks, and a modal window's place above its opener. Header-only, like TaskBar.h.
+// What every desktop must leave alone on our windows: their design size and normal state, and a
+// modal window's place above its opener. Header-only, like TaskBar.h.
 #pragma once
 
 #include <QGuiApplication>
@@ -8,9 +8,6 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <xcb/xcb.h>
-
-#include <cstdlib>
 #include <memory>
 
 namespace DesktopWindow {
@@ -57,27 +54,6 @@ inline void keepNormal(QWidget *window)
     };
     QObject::connect(handle, &QWindow::widthChanged, handle, resized);
     QObject::connect(handle, &QWindow::heightChanged, handle, resized);
-}
-
-// X11 window managers give a utility window minimize and maximize buttons; a torn-off toolbar,
-// the X11 name for a tool window, gets a close button only.
-inline void markAsTool(QWidget *window)
-{
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection())
-        return;
-    xcb_connection_t *connection = x11->connection();
-    auto atom = [connection](const char *name) {
-        xcb_intern_atom_reply_t *reply =
-            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, false, uint16_t(qstrlen(name)), name), nullptr);
-        const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-        return result;
-    };
-    const xcb_atom_t types[] = {atom("_NET_WM_WINDOW_TYPE_TOOLBAR"), atom("_NET_WM_WINDOW_TYPE_UTILITY")};
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), atom("_NET_WM_WINDOW_TYPE"),
-                        XCB_ATOM_ATOM, 32, 2, types);
-    xcb_flush(connection);
 }
 
 // Keeps a modal window above the window that opened it, on X11 and on Wayland alike, without

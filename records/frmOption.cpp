@@ -42,7 +42,6 @@ frmOption::frmOption()
     setFixedSize(Twips::size(Design.clientWidth, Design.clientHeight));
 
     TaskBar::leaveOff(this);
-    DesktopWindow::markAsTool(this);
     DesktopWindow::keepNormal(this);
     const QHash<QString, QWidget *> controls = DesignTable::build(this, Design.controls);
     Option1 = qobject_cast<QRadioButton *>(controls.value(QStringLiteral("Option1")));

@@ -86,7 +86,6 @@ Form1::Form1()
     setAutoFillBackground(true);
 
     TaskBar::leaveOff(this);
-    DesktopWindow::markAsTool(this);
     DesktopWindow::keepNormal(this);
     DesignTable::substituteFaces();
     const QHash<QString, QWidget *> controls = DesignTable::build(this, Design.controls, [](const Control &design, QWidget *parent) {
