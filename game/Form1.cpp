@@ -29,6 +29,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 
 #include <cstdio>
@@ -55,6 +56,8 @@ Form1::Form1()
     buildControls();
     buildMenu();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // F1 opens the help topics, as in every desktop program.
+    new QShortcut(QKeySequence::HelpContents, this, [this] { dispatchHandler([this] { mnuHelp_Click(); }); });
     createVersionControl();
 }
 

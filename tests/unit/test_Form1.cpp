@@ -103,6 +103,7 @@ private slots:
     void versionItemShowsTheAboutWindowModally();
     void modalWindowsStayAboveAndKeepTheirSize_data();
     void modalWindowsStayAboveAndKeepTheirSize();
+    void f1OpensTheHelpTopics();
 };
 
 void TestForm1::windowIsFixedWithoutMaximize()
@@ -676,6 +677,26 @@ void TestForm1::modalWindowsStayAboveAndKeepTheirSize()
     QCOMPARE(owner, nullptr); // no owner is passed: the hint alone keeps it above
     QCOMPARE(settled, Qt::WindowNoState);
     QCOMPARE(after, before);
+}
+
+void TestForm1::f1OpensTheHelpTopics()
+{
+    TempHome home;
+    QVERIFY(QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/zndr.hlp")));
+    Game game;
+    Form1 &f = game.form;
+    f.show();
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QTest::keyClick(&f, Qt::Key_F1);
+    QWidget *help = nullptr;
+    QTRY_VERIFY((help = [] {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->objectName() == QLatin1String("helpWindow") && window->isVisible())
+                return window;
+        return static_cast<QWidget *>(nullptr);
+    }()));
+    help->close();
 }
 
 QTEST_MAIN(TestForm1)
