@@ -3,8 +3,11 @@
 
 #include "DesignTable.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFont>
+#include <QStyle>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLibraryInfo>
@@ -17,6 +20,11 @@ bool ApplicationSetup::apply(QTranslator &translator)
     for (const QString &name : QDir(QStringLiteral(":/pictures"), QStringLiteral("zndr-*.png")).entryList())
         icon.addFile(QStringLiteral(":/pictures/") + name);
     QGuiApplication::setWindowIcon(icon);
+
+    // The designs are drawn on the light face in the 9-point interface font: a theme's dark face
+    // would sink their fixed text colours, and a larger font would cut their captions.
+    QApplication::setPalette(QApplication::style()->standardPalette());
+    QApplication::setFont(QFont(QStringLiteral("Sans Serif"), 9));
 
     // The design face, and Japanese text in the default font (menus, buttons, boxes).
     DesignTable::substituteFaces();

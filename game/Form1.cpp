@@ -3,6 +3,7 @@
 
 #include "ClickButton.h"
 #include "ComponentLibrary.h"
+#include "DesktopWindow.h"
 #include "DisplayGroup.h"
 #include "DllSelfRegister.h"
 #include "Failure.h"
@@ -30,6 +31,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 
 #include <cstdio>
@@ -60,6 +62,8 @@ Form1::Form1()
     SettingsStore::keptCopyNotice = [window = QPointer<QWidget>(this)](const QString &text) {
         QMessageBox::warning(window, QString::fromUtf8(Form1Design::Design.caption), text);
     };
+    // F1 opens the help topics, as in every desktop program.
+    new QShortcut(QKeySequence::HelpContents, this, [this] { dispatchHandler([this] { mnuHelp_Click(); }); });
 }
 
 Form1::~Form1() = default;
@@ -189,6 +193,7 @@ void Form1::Form_Unload(short &Cancel)
                     QMessageBox::Yes | QMessageBox::No, this);
     box.setObjectName(QStringLiteral("exitQuestion"));
     box.setDefaultButton(QMessageBox::Yes);
+    DesktopWindow::keepNormal(&box);
     const int answer = box.exec() == QMessageBox::Yes ? MessageBoxYes : MessageBoxNo;
     Cancel = -1;
     if (answer == MessageBoxYes) {
@@ -212,6 +217,7 @@ void Form1::mnuSetting_Click()
 {
     frmOption form;
     form.Form_Load();
+    DesktopWindow::stayAbove(&form, this);
     form.setWindowModality(Qt::ApplicationModal);
     form.exec();
 }
@@ -305,6 +311,7 @@ void warnRecordNotStored(QWidget *parent, const QString &why)
     QMessageBox box(QMessageBox::Warning, QString::fromUtf8(Form1Design::Design.caption),
                     QStringLiteral("新記録を保存できませんでした。\n%1").arg(why), QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("recordNotStoredBox"));
+    DesktopWindow::keepNormal(&box);
     box.exec();
 }
 }
@@ -331,6 +338,7 @@ void Form1::CheckRecord()
             prompt.setWindowTitle(Form1Design::RecordTitle);
             prompt.setLabelText(Form1Design::RecordPrompt);
             prompt.setTextValue(QString());
+            DesktopWindow::keepNormal(&prompt);
             // The player's name has no length limit of ours.
             if (auto *entry = prompt.findChild<QLineEdit *>())
                 entry->setMaxLength(std::numeric_limits<int>::max());

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The game program: starts by creating its main window.
 #include "ApplicationSetup.h"
+#include "DesktopWindow.h"
 #include "FailureApplication.h"
 #include "Form1.h"
 
@@ -20,5 +21,7 @@ int main(int argc, char *argv[])
     form.adjustSize();
     form.centreOnScreen();
     form.show();
+    // Only once shown: a native window made earlier would be centred without its frame.
+    DesktopWindow::keepNormal(&form);
     return app.exec();
 }

@@ -5,6 +5,7 @@
 #include "SettingsKeys.h"
 #include "SettingsStore.h"
 #include "DesignTable.h"
+#include "DesktopWindow.h"
 #include "TaskBar.h"
 
 #include <QButtonGroup>
@@ -37,9 +38,10 @@ frmOption::frmOption()
     setObjectName(QStringLiteral("frmOption"));
     setWindowTitle(QString::fromUtf8(Design.caption));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    resize(Twips::size(Design.clientWidth, Design.clientHeight));
+    setFixedSize(Twips::size(Design.clientWidth, Design.clientHeight));
 
     TaskBar::leaveOff(this);
+    DesktopWindow::keepNormal(this);
     const QHash<QString, QWidget *> controls = DesignTable::build(this, Design.controls);
     Option1 = qobject_cast<QRadioButton *>(controls.value(QStringLiteral("Option1")));
     Option2 = qobject_cast<QRadioButton *>(controls.value(QStringLiteral("Option2")));
@@ -62,6 +64,12 @@ void frmOption::keyPressEvent(QKeyEvent *event)
     // Neither button is the window's cancel button, so Escape closes nothing.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->accept();
+        return;
+    }
+    // Neither is the default button either; Enter presses the focused one, as Space does.
+    auto *focused = qobject_cast<QPushButton *>(focusWidget());
+    if (focused && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        focused->click();
         return;
     }
     QDialog::keyPressEvent(event);

@@ -10,7 +10,8 @@ fonts-monapo xdg-utils"
 TEST_PACKAGES="python3 xvfb xauth openbox xdotool x11-apps x11-utils imagemagick libx11-dev libxtst-dev libxi-dev
 dbus-daemon at-spi2-core python3-pyatspi
 desktop-file-utils appstream appstream-compose debhelper lintian fakeroot
-valgrind clang-14 libclang-rt-14-dev"
+valgrind clang-14 libclang-rt-14-dev
+weston qt6-wayland xwayland qt6-gtk-platformtheme"
 BENCH_PACKAGES="libbenchmark-dev libxdamage-dev"
 for option in "$@"; do
     case $option in

@@ -7,6 +7,7 @@
 #include "LinkLabel.h"
 #include "Resources.h"
 #include "DesignTable.h"
+#include "DesktopWindow.h"
 #include "TaskBar.h"
 
 #include <QApplication>
@@ -89,6 +90,7 @@ Form1::Form1()
     setAutoFillBackground(true);
 
     TaskBar::leaveOff(this);
+    DesktopWindow::keepNormal(this);
     DesignTable::substituteFaces();
     const QHash<QString, QWidget *> controls = DesignTable::build(this, Design.controls, [](const Control &design, QWidget *parent) {
         // The two links need mouse handlers of their own.
@@ -135,6 +137,8 @@ void Form1::showModal()
     QPointer<Form1> self(this);
     QEventLoop loop;
     QObject::connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    // No owner is passed; the window the user called it from still keeps it in sight.
+    DesktopWindow::stayAbove(this, QApplication::activeWindow());
     setWindowModality(Qt::ApplicationModal);
     show();
     loop.exec(QEventLoop::DialogExec);
@@ -154,19 +158,12 @@ void Form1::resizeEvent(QResizeEvent *event)
     Form_Resize();
 }
 
-void Form1::moveEvent(QMoveEvent *event)
-{
-    // The window manager's frame becomes known only after mapping, and arrives as a move.
-    QWidget::moveEvent(event);
-    Form_Resize();
-}
-
 void Form1::Form_Resize()
 {
-    // Hold the outer size; the frame is the window manager's, so the client takes the rest.
-    const QSize frame = frameGeometry().size() - geometry().size();
-    const QSize client = Twips::size(OuterWidth, OuterHeight) - frame;
-    if (client.isValid() && (size() != client || minimumSize() != client || maximumSize() != client))
+    // Hold the outer size within the design's own thin frame, one pixel each side under a
+    // 20-pixel title bar: a window manager's wider frame must not eat into the client area.
+    const QSize client = Twips::size(OuterWidth, OuterHeight) - QSize(2, 21);
+    if (size() != client || minimumSize() != client || maximumSize() != client)
         setFixedSize(client);
 }
 

@@ -11,8 +11,10 @@
 
 namespace TaskBar {
 
-// Gives the window the state that task bars honour before it is first mapped; Qt keeps states
-// already on an unmapped window when it adds its own. Only X11 has such a state.
+// Gives a tool window the state that task bars honour before it is first mapped; Qt keeps states
+// already on an unmapped window when it adds its own. Only X11 has such a state. Its type, too:
+// window managers give a utility window minimize and maximize buttons, while a torn-off toolbar,
+// the X11 name for a tool window, gets a close button only.
 inline void leaveOff(QWidget *window)
 {
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -32,6 +34,8 @@ inline void leaveOff(QWidget *window)
         return;
     const auto id = xcb_window_t(window->winId()); // creates the native window, still unmapped
     xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, 1, &skipTaskBar);
+    const xcb_atom_t types[] = {atom("_NET_WM_WINDOW_TYPE_TOOLBAR"), atom("_NET_WM_WINDOW_TYPE_UTILITY")};
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 2, types);
     xcb_flush(connection);
 }
 

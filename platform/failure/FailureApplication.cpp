@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "FailureApplication.h"
 
+#include "DesktopWindow.h"
 #include "Failure.h"
 
 #include <QMessageBox>
@@ -39,7 +40,9 @@ void FailureApplication::reportCurrentException()
 
 void FailureApplication::reportFailure(const QString &what)
 {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("zndr"), what, QMessageBox::Ok);
+    // Above the window whose handler failed, where the player is looking.
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("zndr"), what, QMessageBox::Ok, activeWindow());
     box.setObjectName(QStringLiteral("failureBox"));
+    DesktopWindow::keepNormal(&box);
     box.exec();
 }

@@ -21,7 +21,10 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTranslator>
+#include <QStyle>
 #include <QtTest>
+
+#include <cmath>
 
 namespace {
 // What a control shows and what its box must hold.
@@ -78,6 +81,8 @@ private slots:
     void textFitsItsDesignBox_data();
     void textFitsItsDesignBox();
     void passwordInkEndsInsideItsBox();
+    void aboutTextsKeepTheirContrast_data();
+    void aboutTextsKeepTheirContrast();
 
 private:
     TempHome m_home;
@@ -85,10 +90,35 @@ private:
     QHash<QString, Fit> m_fits; // "window/control"
     QString m_shownTexts;
     QImage m_password;
+    QHash<QString, QColor> m_aboutText; // about window control -> its text colour
+    QColor m_aboutFace;
 };
+
+namespace {
+// WCAG contrast ratio of two colours.
+double contrast(const QColor &a, const QColor &b)
+{
+    auto luminance = [](const QColor &c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+}
 
 void TestDesignFace::initTestCase()
 {
+    // Run again under a desktop's theme (see CMakeLists.txt): first make sure the theme is there.
+    if (const int themeFont = qEnvironmentVariableIntValue("ZNDR_TEST_THEME_FONT"))
+        QCOMPARE(QApplication::font().pointSize(), themeFont);
+    if (qEnvironmentVariable("ZNDR_TEST_PALETTE") == QLatin1String("dark")) {
+        QPalette dark(QColor(0x35, 0x35, 0x35), QColor(0x2A, 0x2A, 0x2A));
+        dark.setColor(QPalette::WindowText, Qt::white);
+        dark.setColor(QPalette::ButtonText, Qt::white);
+        dark.setColor(QPalette::Text, Qt::white);
+        QApplication::setPalette(dark);
+    }
     QVERIFY(ApplicationSetup::apply(m_translator));
     QCOMPARE(DLLSelfRegister(QFile::encodeName(QStringLiteral(ZNDR_CONTROL_LIBRARY))), SelfRegisterStatus::Ok);
     m_home.writeStore("[Zandor]\nRnk(1)=Velmora\n");
@@ -100,8 +130,11 @@ void TestDesignFace::initTestCase()
     QWidget *about = nullptr;
     ModalAnswerer answerer([&](QWidget *window) {
         about = window;
-        for (QWidget *control : window->findChildren<QWidget *>())
+        for (QWidget *control : window->findChildren<QWidget *>()) {
             m_fits.insert(QStringLiteral("about/") + control->objectName(), measure(control));
+            m_aboutText.insert(control->objectName(), control->palette().color(QPalette::WindowText));
+        }
+        m_aboutFace = window->palette().color(QPalette::Window);
         collectTexts(window, m_shownTexts);
         window->close();
     });
@@ -219,4 +252,26 @@ void TestDesignFace::passwordInkEndsInsideItsBox()
 }
 
 QTEST_MAIN(TestDesignFace)
+void TestDesignFace::aboutTextsKeepTheirContrast_data()
+{
+    QTest::addColumn<QString>("control");
+    for (const char *control : {"Label1", "Label2", "Label3", "Label4", "Label5", "Label6"})
+        QTest::newRow(control) << QString::fromLatin1(control);
+}
+
+void TestDesignFace::aboutTextsKeepTheirContrast()
+{
+    // Guards the fixed text colours (#0000FF, #400040) against a dark face from the desktop's
+    // theme: each text stands out from the face at least as well as from the design's light one.
+    QFETCH(QString, control);
+    QVERIFY(m_aboutText.contains(control) && m_aboutFace.isValid());
+    const QColor text = m_aboutText.value(control);
+    const QColor lightFace = QApplication::style()->standardPalette().color(QPalette::Button);
+    const double shown = contrast(text, m_aboutFace), designed = contrast(text, lightFace);
+    QVERIFY2(shown >= designed - 0.01, qPrintable(QStringLiteral("%1 on %2: %3:1, on the light face %4:1")
+                                                       .arg(text.name(), m_aboutFace.name())
+                                                       .arg(shown, 0, 'f', 2)
+                                                       .arg(designed, 0, 'f', 2)));
+}
+
 #include "test_DesignFace.moc"

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTranslator>
+#include <QWindow>
 #include <QtTest>
 
 using Digits = QList<int>; // -1: the slot shows no picture
@@ -102,6 +103,9 @@ private slots:
     void exitAsksAndOnlyYesEnds();
     void versionItemTriesOnceMoreBeforeReporting();
     void versionItemShowsTheAboutWindowModally();
+    void modalWindowsStayAboveAndKeepTheirSize_data();
+    void modalWindowsStayAboveAndKeepTheirSize();
+    void f1OpensTheHelpTopics();
 };
 
 void TestForm1::windowIsFixedWithoutMaximize()
@@ -652,6 +656,76 @@ void TestForm1::versionItemShowsTheAboutWindowModally()
     QCOMPARE(title, QStringLiteral("Zandor"));
     QCOMPARE(version, QStringLiteral("Ver 1.01"));
     QCOMPARE(timeDisplay(f), (Digits{0, 9}));
+}
+
+void TestForm1::modalWindowsStayAboveAndKeepTheirSize_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<int>("state");
+    QTest::newRow("options, maximized") << "settings" << int(Qt::WindowMaximized);
+    QTest::newRow("options, full screen") << "settings" << int(Qt::WindowFullScreen);
+    QTest::newRow("options, minimized") << "settings" << int(Qt::WindowMinimized);
+    QTest::newRow("about, maximized") << "version" << int(Qt::WindowMaximized);
+    QTest::newRow("about, minimized") << "version" << int(Qt::WindowMinimized);
+}
+
+void TestForm1::modalWindowsStayAboveAndKeepTheirSize()
+{
+    // Guards against a modal window lost behind its opener (no transient parent, as on Wayland
+    // before), and against a desktop's maximize, full screen or minimize sticking to it.
+    QFETCH(QString, item);
+    QFETCH(int, state);
+    TempHome home;
+    QCOMPARE(DLLSelfRegister(QFile::encodeName(QStringLiteral(ZNDR_CONTROL_LIBRARY))), SelfRegisterStatus::Ok);
+    Game game;
+    Form1 &f = game.form;
+    f.show();
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+
+    QWindow *opener = nullptr;
+    QWidget *owner = &f;
+    QSize before, after;
+    Qt::WindowStates settled = Qt::WindowMaximized;
+    ModalAnswerer answerer([&](QWidget *window) {
+        opener = window->windowHandle()->transientParent();
+        owner = window->parentWidget();
+        before = window->size();
+        window->windowHandle()->setWindowStates(Qt::WindowStates(state));
+        QTest::qWait(50);
+        settled = window->windowHandle()->windowStates();
+        after = window->size();
+        window->close();
+    });
+    if (item == QLatin1String("settings"))
+        f.mnuSetting_Click();
+    else
+        f.mnuVersion_Click();
+    QCOMPARE(answerer.answered(), 1);
+    QCOMPARE(opener, f.windowHandle());
+    QCOMPARE(owner, nullptr); // no owner is passed: the hint alone keeps it above
+    QCOMPARE(settled, Qt::WindowNoState);
+    QCOMPARE(after, before);
+}
+
+void TestForm1::f1OpensTheHelpTopics()
+{
+    TempHome home;
+    QVERIFY(QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/zndr.hlp")));
+    Game game;
+    Form1 &f = game.form;
+    f.show();
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QTest::keyClick(&f, Qt::Key_F1);
+    QWidget *help = nullptr;
+    QTRY_VERIFY((help = [] {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->objectName() == QLatin1String("helpWindow") && window->isVisible())
+                return window;
+        return static_cast<QWidget *>(nullptr);
+    }()));
+    help->close();
 }
 
 QTEST_MAIN(TestForm1)

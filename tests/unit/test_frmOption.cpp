@@ -15,7 +15,7 @@ class TestFrmOption : public QObject
     Q_OBJECT
 
 private slots:
-    void sizableToolWindowWithoutDefaultButton();
+    void fixedToolWindowWithoutDefaultButton();
     void loadShowsTheStoredChoice_data();
     void loadShowsTheStoredChoice();
     void onlyOkStores_data();
@@ -23,14 +23,16 @@ private slots:
     void frameCaptionSitsOnItsTopLine();
 };
 
-void TestFrmOption::sizableToolWindowWithoutDefaultButton()
+void TestFrmOption::fixedToolWindowWithoutDefaultButton()
 {
     TempHome home;
     frmOption form;
     QVERIFY((form.windowFlags() & Qt::WindowType_Mask) == Qt::Tool);
     QVERIFY(!(form.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     QCOMPARE(form.size(), QSize(231, 163));
-    QVERIFY(form.maximumSize().width() > form.size().width()); // sizable
+    // Held at its design size: no desktop may maximize it.
+    QCOMPARE(form.minimumSize(), form.size());
+    QCOMPARE(form.maximumSize(), form.size());
     QVERIFY(!form.Command1->isDefault() && !form.Command1->autoDefault());
     QVERIFY(!form.Command2->isDefault() && !form.Command2->autoDefault());
     QCOMPARE(form.Option1->nextInFocusChain(), form.Option2);
@@ -75,6 +77,8 @@ void TestFrmOption::onlyOkStores_data()
     QTest::newRow("cancel with nothing stored") << QByteArray() << true << "cancel" << "";
     QTest::newRow("Escape closes nothing") << QByteArray("[Zandor]\nMouseSet=Left\n") << true << "escape" << "Left";
     QTest::newRow("Enter on the focused option") << QByteArray("[Zandor]\nMouseSet=Left\n") << true << "enter" << "Left";
+    QTest::newRow("Enter on the focused OK") << QByteArray("[Zandor]\nMouseSet=Left\n") << true << "enter-ok" << "Right";
+    QTest::newRow("Enter on the focused cancel") << QByteArray("[Zandor]\nMouseSet=Left\n") << true << "enter-cancel" << "Left";
 }
 
 void TestFrmOption::onlyOkStores()
@@ -97,6 +101,12 @@ void TestFrmOption::onlyOkStores()
         form.Command2->click();
     else if (how == QLatin1String("close"))
         form.close();
+    else if (how.startsWith(QLatin1String("enter-"))) {
+        // Enter presses the focused button, as Space does, though neither is the default.
+        QPushButton *button = how == QLatin1String("enter-ok") ? form.Command1 : form.Command2;
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Return);
+    }
     if (how == QLatin1String("escape") || how == QLatin1String("enter")) {
         // No button is the default or the cancel button: the keys leave the window open.
         QWidget *focus = (chooseRight ? form.Option2 : form.Option1);

@@ -1,0 +1,260 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""zndr under weston: natively on Wayland with Qt's own title bars, and on XWayland."""
+
+import os
+import sys
+import time
+
+from harness import BUTTON_RECT, CLIENT_WIDTH, PROMPT_TITLE, TestFailure, check, main, wait_until
+from weston import WestonSession, changed_box
+
+# Qt's Wayland title bar: the maximize button sits this far from the window's right edge and
+# below its top edge; on the main window the menu bar lies between title bar and client area.
+MAXIMIZE_FROM_RIGHT = 39
+MAXIMIZE_FROM_TOP = 16
+MAIN_MAXIMIZE = (CLIENT_WIDTH - 37, -31)   # from the client area's top-left corner
+FACE = (0xEF, 0xEF, 0xEF)
+
+
+def main_rect(s):
+    """The main window with its title bar and menu bar, a little generously."""
+    x, y = s.client
+    return x - 8, y - 56, CLIENT_WIDTH + 16, 232 + 64
+
+
+def open_window(s, *keys):
+    """Opens a window of the program by keys; returns its box on screen and a picture from
+    before it opened."""
+    # weston gives the keyboard to no window after one closes: a click on the face gives it back.
+    s.click(s.client[0] + 20, s.client[1] + 200)
+    s.park_pointer()
+    before = s.screenshot()
+    s.key(*keys)
+
+    def shown():
+        box = changed_box(before, s.screenshot(), exclude=main_rect(s))
+        return box if box and box[2] > 100 and box[3] > 100 else None
+    box = wait_until(shown, 10, interval=0.2, what=f"a window opened by {' '.join(keys)}")
+    box = changed_box(before, s.settled(), exclude=main_rect(s)) or box
+    print(f"window opened by {' '.join(keys)} at {box}")
+    return box, before
+
+
+def maximize_button(box):
+    x, y, w, _ = box
+    return x + w - MAXIMIZE_FROM_RIGHT, y + MAXIMIZE_FROM_TOP
+
+
+def same_below_title(a, b, box):
+    """Whether two pictures agree on a window's box below its title bar."""
+    x, y, w, h = box
+    return all(a.rgb[(row * a.width + x) * 3:(row * a.width + x + w) * 3]
+               == b.rgb[(row * b.width + x) * 3:(row * b.width + x + w) * 3]
+               for row in range(y + 30, y + h))
+
+
+def still_running(s, what):
+    # A frame drawn after the press is what a broken maximize dies of: make the main window draw.
+    s.key("alt+g")
+    s.key("Escape")
+    wait_until(lambda: s.read_display(s.screenshot(), "C1", "C2", "C3") == [0, 0, 0], 5,
+               what=f"the count display after {what}")
+    check(s.alive(), f"the program ended after {what}: status {s.program.returncode}")
+
+
+def wayland_maximize(opts):
+    """Guards the Wayland title bar's maximize button: pressed on each window, the program keeps
+    running and the window keeps its place and design size."""
+    with WestonSession(opts, "wl-maximize") as s:
+        origin = s.client
+        s.click(origin[0] + MAIN_MAXIMIZE[0], origin[1] + MAIN_MAXIMIZE[1])
+        wait_until(lambda: s.find_client(s.screenshot()) == origin, 5, interval=0.1,
+                   what="the main window back at its place")
+        still_running(s, "a maximize of the main window")
+        s.save_png("main-after-maximize")
+        # Enter presses the focused button: OK, which the options window reaches by Tab.
+        for keys, title, close in ((("alt+o", "s"), "options", ("Tab", "Return")),
+                                   (("alt+h", "v"), "about", ("Return",))):
+            box, desktop = open_window(s, *keys)
+            shown = s.screenshot()
+            s.click(*maximize_button(box))
+            s.park_pointer()
+            wait_until(lambda: same_below_title(shown, s.screenshot(), box) or not s.alive(), 5,
+                       interval=0.1, what=f"the {title} window as it was")
+            check(s.alive(), f"the program ended after a maximize of the {title} window")
+            s.save_png(f"{title}-after-maximize")
+            s.key(*close)
+            wait_until(lambda: same_below_title(desktop, s.screenshot(), box), 5,
+                       what=f"the {title} window to close")
+        still_running(s, "both windows")
+
+
+def wayland_modal_on_top(opts):
+    """Guards the transient parent: a click on the main window leaves the modal options window
+    above it."""
+    with WestonSession(opts, "wl-modal") as s:
+        box, _ = open_window(s, "alt+o", "s")
+        # Lay the window over the black right panel, where the main window would show through.
+        target = (s.client[0] + 290, s.client[1] + 20)
+        grip = (box[0] + 40, box[1] + 8)
+        s.drag(grip, (grip[0] + target[0] - box[0], grip[1] + target[1] - box[1]))
+        probe = (target[0] + box[2] // 2, target[1] + box[3] // 2 + 20)
+        wait_until(lambda: s.screenshot().pixel(*probe) == FACE, 5, interval=0.1,
+                   what="the options window over the right panel")
+        s.save_png("dragged")
+        s.click(s.client[0] + 20, s.client[1] + 200)
+        s.park_pointer()
+        deadline = time.monotonic() + 2
+        while time.monotonic() < deadline:
+            colour = s.screenshot().pixel(*probe)
+            if colour != FACE:
+                s.save_png("covered")
+                raise TestFailure(f"after a click on the main window, {probe} shows {colour}: "
+                                  "the main window is above the options window")
+        s.save_png("after-click")
+        s.key("Tab", "Return")
+        wait_until(lambda: s.screenshot().pixel(*probe) == (0, 0, 0), 5,
+                   what="the options window to close on Enter")
+        check(s.alive(), "the program ended")
+
+
+def wayland_modal_minimize(opts):
+    """Guards the modal options window against a minimize from Qt's Wayland title bar, which
+    would hide it for good with the main window waiting on it: it comes back, and still works."""
+    with WestonSession(opts, "wl-minimize") as s:
+        box, desktop = open_window(s, "alt+o", "s")
+        x, y, w, _ = box
+        s.click(x + w - MAXIMIZE_FROM_RIGHT - 22, y + MAXIMIZE_FROM_TOP)  # minimize, left of maximize
+        s.park_pointer()
+
+        def back():
+            again = changed_box(desktop, s.screenshot(), exclude=main_rect(s))
+            return again if again and again[2] > 100 and again[3] > 100 else None
+        print(f"options window after a minimize at {wait_until(back, 5, interval=0.1, what='the options window back')}")
+        s.save_png("back", s.settled())
+        s.key("Tab", "Return")
+        wait_until(lambda: s.stored().get("MouseSet") == "Left", 5, what="OK of the options window")
+        check(s.alive(), "the program ended")
+
+
+def wayland_game(opts):
+    """Guards a whole game natively under Wayland: countdown, clicks, name prompt, record."""
+    env = {"DBUS_SESSION_BUS_ADDRESS": os.environ.get("DBUS_SESSION_BUS_ADDRESS", ""),
+           "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
+    check(env["DBUS_SESSION_BUS_ADDRESS"], "no session bus: run under dbus-run-session")
+    with WestonSession(opts, "wl-game", env=env) as s:
+        img = s.screenshot()
+        check(s.read_display(img, "C1", "C2", "C3") == [0, 0, 0], "count display is not 000")
+        check(s.read_display(img, "T1", "T2") == [1, 0], "time display is not 10")
+        s.key("alt+g", "g")
+        bx, by, bw, bh = BUTTON_RECT
+        centre = s.to_root(bx + bw // 2, by + bh // 2)
+
+        def enabled():
+            # The caption turns from grey to black when play begins.
+            image = s.screenshot()
+            return any(sum(image.pixel(centre[0] + dx, centre[1] + dy)) < 150
+                       for dx in range(-30, 30) for dy in range(-4, 5))
+        wait_until(enabled, 10, interval=0.1, what="Click Me to be enabled")
+        s.run(["xdotool", "mousemove", str(centre[0]), str(centre[1]),
+               "click", "--repeat", "7", "--delay", "120", "1"])
+        shown = s.read_display(s.screenshot(), "C1", "C2", "C3")
+        check(None not in shown and shown != [0, 0, 0], f"the count display shows {shown}")
+        # The prompt opens centred over the main window; the screen reader's view finds it.
+        import pyatspi
+        wait_until(lambda: (accessible_window(s, PROMPT_TITLE) or None)
+                   and accessible_window(s, PROMPT_TITLE).getState().contains(pyatspi.STATE_ACTIVE),
+                   15, interval=0.2, what="the name prompt, active")
+        s.type_text("Wayland")
+        s.key("Return")
+        def reads(*slots):
+            try:
+                return s.read_display(s.screenshot(), *slots)
+            except TestFailure:  # a window still over the digits
+                return None
+        wait_until(lambda: reads("T1", "T2") == [1, 0], 10, interval=0.2, what="the time display back at 10")
+        count = int("".join(str(d) for d in s.read_display(s.screenshot(), "C1", "C2", "C3")))
+        stored = s.stored()
+        print(f"count {count}, stored {stored}")
+        check(stored.get("Rec(1)") == str(count) and stored.get("Rnk(1)") == "Wayland",
+              f"stored {stored} after a game of {count}")
+        record = s.read_display(s.screenshot(), "R1", "R2", "R3")
+        check(int("".join(str(d) for d in record if d is not None) or "-1") == count,
+              f"the record display shows {record} for {count}")
+        password = read_password(s)
+        check(password == format(count, "o"), f"the password box reads {password!r} for {count}")
+        check(s.alive(), "the program ended")
+
+
+def application():
+    """zndr on the accessibility bus (AT-SPI works on Wayland too)."""
+    import pyatspi  # Debian's python3-pyatspi; this file runs under dbus-run-session
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        if app is not None and app.name == "zndr":
+            return app
+    return None
+
+
+def find_accessible(node, matches, depth=0):
+    if node is None or depth > 12:
+        return None
+    if matches(node):
+        return node
+    for i in range(node.childCount):
+        found = find_accessible(node.getChildAtIndex(i), matches, depth + 1)
+        if found is not None:
+            return found
+    return None
+
+
+def accessible_window(s, title):
+    import pyatspi
+    app = wait_until(application, 20, what="zndr on the accessibility bus")
+    for i in range(app.childCount):
+        window = app.getChildAtIndex(i)
+        if window is not None and window.name == title and window.getState().contains(pyatspi.STATE_SHOWING):
+            return window
+    return None
+
+
+def read_password(s):
+    """The password box's text as a screen reader hears it."""
+    app = wait_until(application, 20, what="zndr on the accessibility bus")
+    box = wait_until(lambda: find_accessible(app, lambda n: n.name == "Password" and n.getRoleName() != "label"),
+                     10, interval=0.2, what="the accessible password box")
+    return box.queryText().getText(0, -1)
+
+
+def xwayland_about_size(opts):
+    """Guards the about window's client area under weston's own X window manager, whose frame
+    is wider than the design's: it stays 303 x 202."""
+    with WestonSession(opts, "xwl-about", xwayland=True) as s:
+        s.key("alt+h", "v")
+
+        def about():
+            out = s.xrun(["xdotool", "search", "--onlyvisible", "--name", "^ﾊﾞｰｼﾞｮﾝ情報$"]).split()
+            return out[0] if out else None
+        window = wait_until(about, 10, interval=0.2, what="the about window on XWayland")
+        s.settled()  # the frame arrives after mapping; the size must hold past it
+        info = s.xrun(["xwininfo", "-id", window])
+        size = tuple(int(next(l.split(":")[1] for l in info.splitlines() if l.strip().startswith(k)))
+                     for k in ("Width", "Height"))
+        print(f"about window client {size}; {s.xrun(['xprop', '-id', window, '_NET_FRAME_EXTENTS']).strip()}")
+        s.save_png("about")
+        check(size == (303, 202), f"the about window's client area is {size}, not 303 x 202")
+        check(s.alive(), "the program ended")
+
+
+CASES = {
+    "wayland_maximize": wayland_maximize,
+    "wayland_modal_on_top": wayland_modal_on_top,
+    "wayland_modal_minimize": wayland_modal_minimize,
+    "wayland_game": wayland_game,
+    "xwayland_about_size": xwayland_about_size,
+}
+
+if __name__ == "__main__":
+    sys.exit(main(CASES))

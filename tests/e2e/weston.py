@@ -1,0 +1,166 @@
+# SPDX-License-Identifier: MIT
+"""The program under weston: natively on Wayland, or on weston's XWayland.
+
+weston runs with its X11 back end inside the harness's private Xvfb, so that XTest input on the
+Xvfb reaches weston as a real seat, and a grab of the Xvfb root is a picture of weston's output.
+Wayland windows have no X ids: the main window is found on the picture by its black top row.
+"""
+
+import os
+import re
+import subprocess
+
+from harness import CLIENT_WIDTH, Session, TestFailure, check, wait_until
+
+BACKGROUND = (0x30, 0x50, 0x70)
+PARK_AREA = 48  # the bottom-left corner, where the pointer waits between actions
+WESTON_INI = """[core]
+idle-time=0
+[shell]
+panel-position=none
+background-color=0xff305070
+"""
+
+
+class WestonSession(Session):
+    """A Session whose program talks to weston. xwayland: the program is an X client of weston's
+    XWayland (self.xdisplay) instead of a Wayland client."""
+
+    def __init__(self, opts, name, xwayland=False, **kwargs):
+        super().__init__(opts, name, wm=False, **kwargs)
+        self.xwayland = xwayland
+        self.socket = f"zndr-{os.getpid()}-{name}"
+        self.xdisplay = None
+
+    def __enter__(self):
+        start, self.start_program = self.start_program, False
+        super().__enter__()
+        try:
+            self._start_weston()
+            self.start_program = start
+            if start:
+                self.start()
+        except BaseException:
+            self.__exit__(*__import__("sys").exc_info())
+            raise
+        return self
+
+    def _start_weston(self):
+        ini = os.path.join(self.tmp, "weston.ini")
+        with open(ini, "w", encoding="utf-8") as f:
+            f.write(WESTON_INI)
+        self.weston_log = os.path.join(self.tmp, "weston.log")
+        env = self._base_env()
+        env["XDG_RUNTIME_DIR"] = self.runtime
+        argv = ["weston", "--backend=x11-backend.so", "--width=1280", "--height=1024",
+                f"--socket={self.socket}", f"--config={ini}", "--idle-time=0", "--debug"]
+        if self.xwayland:
+            argv.append("--xwayland")
+        self.spawn(argv, env=env, stdout=subprocess.DEVNULL, stderr=open(self.weston_log, "wb"))
+        wait_until(lambda: os.path.exists(os.path.join(self.runtime, self.socket)), 20,
+                   what="weston's socket")
+        # The desktop shell paints the background last: then the output is ready for pictures.
+        wait_until(lambda: self.screenshot().pixel(640, 1000) == BACKGROUND, 20,
+                   what="weston's desktop background")
+        if self.xwayland:
+            def announced():
+                with open(self.weston_log, errors="replace") as f:
+                    m = re.search(r"xserver listening on display (:\d+)", f.read())
+                return m.group(1) if m else None
+            self.xdisplay = wait_until(announced, 20, what="XWayland's display")
+
+    def program_env(self):
+        env = super().program_env()
+        env.pop("QT_QPA_PLATFORM", None)
+        if self.xwayland:
+            env.update(DISPLAY=self.xdisplay, QT_QPA_PLATFORM="xcb")
+        else:
+            env.pop("DISPLAY", None)
+            env.update(WAYLAND_DISPLAY=self.socket, QT_QPA_PLATFORM="wayland")
+        return env
+
+    def start(self):
+        self.program_log = os.path.join(self.tmp, "zndr.log")
+        binary = os.path.join(self.bin, "zndr")
+        check(os.access(binary, os.X_OK), f"no program at {binary}")
+        self.program = self.spawn([binary], env=self.program_env(), cwd=self.tmp,
+                                  stdout=open(self.program_log, "wb"), stderr=subprocess.STDOUT)
+        wait_until(self._main_window_painted, 20, interval=0.1, what="the main window's first paint")
+
+    def _main_window_painted(self):
+        if self.program.poll() is not None:
+            raise TestFailure(f"the program ended with status {self.program.returncode}")
+        origin = self.find_client(self.screenshot())
+        if origin is None:
+            return False
+        self.client = origin
+        try:
+            return self.read_display(self.screenshot(), "C3") is not None
+        except TestFailure:
+            return False
+
+    @staticmethod
+    def find_client(image):
+        """The root position of the main window's client area: the first row that is black for
+        the width of both panels."""
+        black = b"\x00\x00\x00" * (CLIENT_WIDTH - 4)
+        stride = image.width * 3
+        for y in range(image.height):
+            row = image.rgb[y * stride:(y + 1) * stride]
+            x = row.find(black)
+            while x >= 0 and x % 3:
+                x = row.find(black, x + 1)
+            if x >= 0:
+                return x // 3, y
+        return None
+
+    def xrun(self, argv, **kwargs):
+        """Runs an X client on XWayland's display."""
+        env = self._base_env()
+        env["DISPLAY"] = self.xdisplay
+        result = subprocess.run(argv, env=env, capture_output=True, timeout=20, **kwargs)
+        return result.stdout.decode(errors="replace")
+
+    def click(self, x, y):
+        self.run(["xdotool", "mousemove", str(x), str(y), "sleep", "0.1", "click", "1"])
+
+    def settled(self, timeout=5):
+        """A picture of the screen once two grabs in a row agree: every window drawn its last."""
+        last = [self.screenshot()]
+
+        def same():
+            now = self.screenshot()
+            agree = now.rgb == last[0].rgb
+            last[0] = now
+            return now if agree else None
+        return wait_until(same, timeout, interval=0.05, what="the screen to settle")
+
+    def park_pointer(self):
+        """Moves the pointer, which is part of every picture, off all windows."""
+        self.run(["xdotool", "mousemove", "4", "1020"])  # in PARK_AREA
+
+    def drag(self, start, end):
+        (x0, y0), (x1, y1) = start, end
+        self.run(["xdotool", "mousemove", str(x0), str(y0), "sleep", "0.1", "mousedown", "1",
+                  "sleep", "0.1", "mousemove", str((x0 + x1) // 2), str((y0 + y1) // 2),
+                  "sleep", "0.1", "mousemove", str(x1), str(y1), "sleep", "0.2", "mouseup", "1"])
+
+
+def changed_box(before, after, exclude=None):
+    """The bounding box (x, y, w, h) of the pixels that differ between two pictures, leaving out
+    the rectangle exclude; None when nothing differs."""
+    xs, ys = [], []
+    ex = exclude or (0, 0, 0, 0)
+    for y in range(0, before.height, 2):
+        for x in range(0, before.width, 2):
+            if ex[0] <= x < ex[0] + ex[2] and ex[1] <= y < ex[1] + ex[3]:
+                continue
+            if x < PARK_AREA and y >= before.height - PARK_AREA:
+                continue  # where the pointer is parked
+            i = (y * before.width + x) * 3
+            if before.rgb[i:i + 3] != after.rgb[i:i + 3]:
+                xs.append(x)
+                ys.append(y)
+    if not xs:
+        return None
+    return min(xs), min(ys), max(xs) - min(xs) + 2, max(ys) - min(ys) + 2
