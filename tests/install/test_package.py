@@ -79,11 +79,14 @@ def the_package(opts):
 
 
 def built(opts):
-    """Makes the source and binary packages the other cases check, from a copy of the sources."""
+    """Makes the source and binary packages the other cases check, from a copy of the sources.
+    The build leaves the build host's own machine-wide registry alone."""
     tmp = tempfile.mkdtemp(prefix="zndr-package-")
+    host_before = file_stamp(MACHINE_REGISTRY)
     try:
         shutil.rmtree(opts.packages, ignore_errors=True)
         out = debian_build(opts.source, os.path.join(tmp, "zandor"), sandbox_env(tmp))
+        check(file_stamp(MACHINE_REGISTRY) == host_before, f"the package build wrote the host's {MACHINE_REGISTRY}")
         os.makedirs(opts.packages)
         for name in os.listdir(out):
             if os.path.isfile(os.path.join(out, name)):
