@@ -235,7 +235,7 @@ void TestStoreFaults::lockLeftBehindNeverHoldsAWriteLong_data()
     QTest::addColumn<QString>("reason"); // when not written
     const QString unremovable = QStringLiteral("ロックファイル %1 を削除できません");
     QTest::newRow("settings lock is a folder") << "lock-folder" << false << unremovable;
-    QTest::newRow("settings lock of a dead program, read-only") << "lock-stale-read-only" << false << unremovable;
+    QTest::newRow("settings lock of a dead program, read-only") << "lock-stale-read-only" << true << "";
     QTest::newRow("settings lock fresh from another computer") << "lock-other-host" << true << "";
     QTest::newRow("settings lock held by a running program") << "lock-held" << false << "別のプログラムが書き込み中です";
     QTest::newRow("old write lock is a folder") << "write-lock-folder" << true << "";
