@@ -126,21 +126,19 @@ bool lockFolder(int fd, const QDeadlineTimer &deadline)
 // is waited for, with the time left. The write then finds it free.
 void clearSettingsLock(const QString &path, const QDeadlineTimer &deadline)
 {
-    for (const QString &lockPath : {path + QStringLiteral(".lock"), path + QStringLiteral(".lock.rmlock")}) {
-        const QByteArray name = QFile::encodeName(lockPath);
-        for (;;) {
-            const Descriptor lock{::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
-            if (lock.fd < 0 && errno == ENOENT)
-                break;
-            if (lock.fd < 0 || ::flock(lock.fd, LOCK_EX | LOCK_NB) == 0) {
-                if (::unlink(name.constData()) == 0 || errno == ENOENT)
-                    break;
-                throw writeFailure(path, QStringLiteral("ロックファイル %1 を削除できません").arg(lockPath));
-            }
-            if (deadline.hasExpired())
-                throw writeFailure(path, QStringLiteral("別のプログラムが書き込み中です"));
-            ::usleep(10000);
+    const QByteArray name = QFile::encodeName(path + QStringLiteral(".lock"));
+    for (;;) {
+        const Descriptor lock{::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+        if (lock.fd < 0 && errno == ENOENT)
+            return;
+        if (lock.fd < 0 || ::flock(lock.fd, LOCK_EX | LOCK_NB) == 0) {
+            if (::unlink(name.constData()) == 0 || errno == ENOENT)
+                return;
+            throw writeFailure(path, QStringLiteral("ロックファイル %1.lock を削除できません").arg(path));
         }
+        if (deadline.hasExpired())
+            throw writeFailure(path, QStringLiteral("別のプログラムが書き込み中です"));
+        ::usleep(10000);
     }
 }
 }
