@@ -90,9 +90,10 @@ Failure writeFailure(const QString &path, int error)
     return writeFailure(path, QString::fromLocal8Bit(std::strerror(error)));
 }
 
-// Why the write failed, as the file system tells: an errno, or 0. Through a link the new file
-// is made beside the link's target and takes its place; it needs about the old one's room.
-int writeError(const QString &path)
+// Why a write fails, or once it `failed` why it did, as the file system tells: an errno, or 0.
+// Through a link the new file is made beside the link's target and takes its place; it needs
+// about the old one's room.
+int writeError(const QString &path, bool failed)
 {
     const QFileInfo target(QFileInfo(path).canonicalFilePath().isEmpty() ? path : QFileInfo(path).canonicalFilePath());
     const QByteArray file = QFile::encodeName(target.filePath()), folder = QFile::encodeName(target.absolutePath());
@@ -102,7 +103,7 @@ int writeError(const QString &path)
     if (::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0
         || (::faccessat(AT_FDCWD, file.constData(), W_OK, AT_EACCESS) != 0 && errno != ENOENT))
         return errno;
-    return fs.f_frsize && fs.f_bavail * fs.f_frsize < quint64(target.size()) + fs.f_frsize ? ENOSPC : 0;
+    return failed && fs.f_frsize && fs.f_bavail * fs.f_frsize < quint64(target.size()) + fs.f_frsize ? ENOSPC : 0;
 }
 
 // Waits in the system's queue for the lock, where a writer that writes again and again cannot
@@ -113,11 +114,7 @@ bool lockFolder(int fd, const QDeadlineTimer &deadline)
         return true;
     const auto granted = std::make_shared<std::promise<void>>();
     std::future<void> wait = granted->get_future();
-    std::thread([waiting = ::dup(fd), granted] {
-        ::flock(waiting, LOCK_EX);
-        ::close(waiting);
-        granted->set_value();
-    }).detach();
+    std::thread([waiting = ::dup(fd), granted] { ::flock(waiting, LOCK_EX), ::close(waiting), granted->set_value(); }).detach();
     return wait.wait_for(std::chrono::milliseconds(qMax<qint64>(deadline.remainingTime(), 0))) == std::future_status::ready;
 }
 
@@ -181,6 +178,9 @@ bool SettingsStore::SaveSettings(const QString &appName, const QString &section,
         // A pipe or a device would wait or read without end; a link to nothing would be replaced.
         if ((info.exists() || info.isSymLink()) && !info.isFile())
             throw writeFailure(path, QStringLiteral("通常のファイルではありません"));
+        // QSettings would keep a failed write pending and land it at a later read, unasked.
+        if (const int error = writeError(path, false))
+            throw writeFailure(path, error);
         // Every writer of the store holds this lock on the folder from its test to its write. The
         // system drops it with the process, so a writer that is killed leaves nothing behind.
         const QDeadlineTimer deadline(2000);
@@ -206,7 +206,7 @@ bool SettingsStore::SaveSettings(const QString &appName, const QString &section,
             settings.setValue(name, value);
         settings.sync();
         if (settings.status() == QSettings::AccessError)
-            throw writeFailure(path, writeError(path));
+            throw writeFailure(path, writeError(path, true));
     }
     // Told once the folder is free again; the rewritten file is whole from then on.
     if (!keptCopy.isEmpty() && keptCopyNotice)
