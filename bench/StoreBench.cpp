@@ -13,7 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLockFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QStringList>
@@ -50,15 +50,15 @@ void qsettingsAlone(const QString &path, const QString &record)
     settings.sync();
 }
 
-// What the store does on top of QSettings to lock: the folder lock and QSettings' own lock file.
+// What the store does on top of QSettings to lock: the folder lock, and a look for QSettings'
+// own lock file, which no one left here.
 void qsettingsWithLock(const QString &path, const QString &record)
 {
     const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ::flock(folder, LOCK_EX);
-    QLockFile lock(path + QStringLiteral(".lock"));
-    lock.setStaleLockTime(1000);
-    if (lock.tryLock(2000))
-        lock.unlock();
+    const int lock = ::open(QFile::encodeName(path + QStringLiteral(".lock")).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (lock >= 0)
+        ::close(lock);
     qsettingsAlone(path, record);
     ::close(folder);
 }

@@ -7,7 +7,6 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
@@ -15,8 +14,11 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <future>
+#include <memory>
 #include <sys/file.h>
 #include <sys/statvfs.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -88,9 +90,10 @@ Failure writeFailure(const QString &path, int error)
     return writeFailure(path, QString::fromLocal8Bit(std::strerror(error)));
 }
 
-// Why the write failed, as the file system tells: an errno, or 0. Through a link the new file
-// is made beside the link's target and takes its place; it needs about the old one's room.
-int writeError(const QString &path)
+// Why a write fails, or once it `failed` why it did, as the file system tells: an errno, or 0.
+// Through a link the new file is made beside the link's target and takes its place; it needs
+// about the old one's room.
+int writeError(const QString &path, bool failed)
 {
     const QFileInfo target(QFileInfo(path).canonicalFilePath().isEmpty() ? path : QFileInfo(path).canonicalFilePath());
     const QByteArray file = QFile::encodeName(target.filePath()), folder = QFile::encodeName(target.absolutePath());
@@ -100,28 +103,40 @@ int writeError(const QString &path)
     if (::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0
         || (::faccessat(AT_FDCWD, file.constData(), W_OK, AT_EACCESS) != 0 && errno != ENOENT))
         return errno;
-    return fs.f_frsize && fs.f_bavail * fs.f_frsize < quint64(target.size()) + fs.f_frsize ? ENOSPC : 0;
+    return failed && fs.f_frsize && fs.f_bavail * fs.f_frsize < quint64(target.size()) + fs.f_frsize ? ENOSPC : 0;
 }
 
-// QSettings takes its own lock for the write and waits on it without end. Taking it first, with
-// the time left, bounds that wait; the write then finds it free. A lock older than a second that
-// no running program holds counts as stale. A pipe or a folder would hold the wait for ever.
-void awaitSettingsLock(const QString &path, const QDeadlineTimer &deadline)
+// Waits in the system's queue for the lock, where a writer that writes again and again cannot
+// crowd this one out. A lock granted after the deadline goes with the last copy of the descriptor.
+bool lockFolder(int fd, const QDeadlineTimer &deadline)
 {
-    const QString lockPath = path + QStringLiteral(".lock");
-    const QFileInfo info(lockPath);
-    const bool odd = (info.exists() || info.isSymLink()) && !info.isFile();
-    QLockFile lock(lockPath);
-    lock.setStaleLockTime(1000);
-    if (!odd && lock.tryLock(qMax<qint64>(deadline.remainingTime(), 0)))
-        return lock.unlock();
-    if (!odd && lock.error() != QLockFile::LockFailedError)
-        throw writeFailure(path, writeError(path));
-    // A holder that runs keeps a lock of the system on the file.
-    const Descriptor held{odd ? -1 : ::open(QFile::encodeName(lockPath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
-    if (held.fd >= 0 && ::flock(held.fd, LOCK_EX | LOCK_NB) != 0)
-        throw writeFailure(path, QStringLiteral("別のプログラムが書き込み中です"));
-    throw writeFailure(path, QStringLiteral("ロックファイル %1 を削除できません").arg(lockPath));
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK)
+        return true;
+    const auto granted = std::make_shared<std::promise<void>>();
+    std::future<void> wait = granted->get_future();
+    std::thread([waiting = ::dup(fd), granted] { ::flock(waiting, LOCK_EX), ::close(waiting), granted->set_value(); }).detach();
+    return wait.wait_for(std::chrono::milliseconds(qMax<qint64>(deadline.remainingTime(), 0))) == std::future_status::ready;
+}
+
+// QSettings takes its own lock file for the write and waits on it without end. One that no
+// running program holds a lock of the system on is left over and goes; one that a program holds
+// is waited for, with the time left. The write then finds it free.
+void clearSettingsLock(const QString &path, const QDeadlineTimer &deadline)
+{
+    const QByteArray name = QFile::encodeName(path + QStringLiteral(".lock"));
+    for (;;) {
+        const Descriptor lock{::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+        if (lock.fd < 0 && errno == ENOENT)
+            return;
+        if (lock.fd < 0 || ::flock(lock.fd, LOCK_EX | LOCK_NB) == 0) {
+            if (::unlink(name.constData()) == 0 || errno == ENOENT)
+                return;
+            throw writeFailure(path, QStringLiteral("ロックファイル %1.lock を削除できません").arg(path));
+        }
+        if (deadline.hasExpired())
+            throw writeFailure(path, QStringLiteral("別のプログラムが書き込み中です"));
+        ::usleep(10000);
+    }
 }
 }
 
@@ -163,16 +178,16 @@ bool SettingsStore::SaveSettings(const QString &appName, const QString &section,
         // A pipe or a device would wait or read without end; a link to nothing would be replaced.
         if ((info.exists() || info.isSymLink()) && !info.isFile())
             throw writeFailure(path, QStringLiteral("通常のファイルではありません"));
+        // QSettings would keep a failed write pending and land it at a later read, unasked.
+        if (const int error = writeError(path, false))
+            throw writeFailure(path, error);
         // Every writer of the store holds this lock on the folder from its test to its write. The
         // system drops it with the process, so a writer that is killed leaves nothing behind.
         const QDeadlineTimer deadline(2000);
         const Descriptor folder{::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-        while (::flock(folder.fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-            if (deadline.hasExpired())
-                throw writeFailure(path, QStringLiteral("別のプログラムが書き込み中です"));
-            ::usleep(10000);
-        }
-        awaitSettingsLock(path, deadline);
+        if (!lockFolder(folder.fd, deadline))
+            throw writeFailure(path, QStringLiteral("別のプログラムが書き込み中です"));
+        clearSettingsLock(path, deadline);
 
         QSettings settings(path, QSettings::IniFormat);
         settings.beginGroup(section);
@@ -181,7 +196,7 @@ bool SettingsStore::SaveSettings(const QString &appName, const QString &section,
         QFile file(path);
         if (file.exists() && !file.open(QIODevice::ReadOnly))
             throw Failure(QStringLiteral("設定ファイル %1 を読めません。").arg(path));
-        if (!rewritesWhole(file.readAll())) {
+        if (file.isOpen() && !rewritesWhole(file.readAll())) {
             keptCopy = path + QDateTime::currentDateTimeUtc().toString(QStringLiteral("'.unreadable-'yyyyMMdd-HHmmsszzz"));
             if (!QFile::copy(path, keptCopy))
                 throw Failure(QStringLiteral("設定ファイル %1 は壊れています。その内容を %2 に保存できないため、書き込みを中止しました。")
@@ -191,7 +206,7 @@ bool SettingsStore::SaveSettings(const QString &appName, const QString &section,
             settings.setValue(name, value);
         settings.sync();
         if (settings.status() == QSettings::AccessError)
-            throw writeFailure(path, writeError(path));
+            throw writeFailure(path, writeError(path, true));
     }
     // Told once the folder is free again; the rewritten file is whole from then on.
     if (!keptCopy.isEmpty() && keptCopyNotice)

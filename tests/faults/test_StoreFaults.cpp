@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // A broken, hostile or huge store: start-up and the game go on, the traps act, nothing is lost.
+#include "Failure.h"
 #include "FaultSupport.h"
 #include "SettingsKeys.h"
 #include "SettingsStore.h"
@@ -56,6 +57,8 @@ private slots:
     void lockLeftBehindNeverHoldsAWriteLong_data();
     void lockLeftBehindNeverHoldsAWriteLong();
     void linkedStoreIsFollowedAndItsCopyToldOnce();
+    void failedWriteNeverLandsLater_data();
+    void failedWriteNeverLandsLater();
     void damagedStoreStartsAndKeepsEveryLine_data();
     void damagedStoreStartsAndKeepsEveryLine();
     void namesOfEveryKindAreStoredAndShownExactly_data();
@@ -235,7 +238,7 @@ void TestStoreFaults::lockLeftBehindNeverHoldsAWriteLong_data()
     QTest::addColumn<QString>("reason"); // when not written
     const QString unremovable = QStringLiteral("ロックファイル %1 を削除できません");
     QTest::newRow("settings lock is a folder") << "lock-folder" << false << unremovable;
-    QTest::newRow("settings lock of a dead program, read-only") << "lock-stale-read-only" << false << unremovable;
+    QTest::newRow("settings lock of a dead program, read-only") << "lock-stale-read-only" << true << "";
     QTest::newRow("settings lock fresh from another computer") << "lock-other-host" << true << "";
     QTest::newRow("settings lock held by a running program") << "lock-held" << false << "別のプログラムが書き込み中です";
     QTest::newRow("old write lock is a folder") << "write-lock-folder" << true << "";
@@ -325,6 +328,31 @@ void TestStoreFaults::linkedStoreIsFollowedAndItsCopyToldOnce()
     QCOMPARE(second.warningTexts, QStringList());
     QCOMPARE(stored(target, SettingsKeys::BestRecord), QStringLiteral("6"));
     QCOMPARE(keptCopies(home).size(), 1);
+}
+
+void TestStoreFaults::failedWriteNeverLandsLater_data()
+{
+    QTest::addColumn<bool>("folderReadOnly"); // else the file is
+    QTest::newRow("store read-only") << false;
+    QTest::newRow("folder read-only") << true;
+}
+
+void TestStoreFaults::failedWriteNeverLandsLater()
+{
+    // A record the player was told was lost must not be written behind their back once the
+    // file can be written again, over whatever the store holds by then.
+    QFETCH(bool, folderReadOnly);
+    ZNDR_RUN_AS_ORDINARY_USER();
+    TempHome home;
+    home.writeStore(Seeded);
+    const QString locked = folderReadOnly ? home.configPath() : home.storePath();
+    const QFile::Permissions before = QFile::permissions(locked);
+    QVERIFY(QFile::setPermissions(locked, before & ~(QFileDevice::WriteOwner | QFileDevice::WriteUser)));
+    QVERIFY_THROWS_EXCEPTION(Failure, SettingsStore::SaveSettings(SettingsKeys::AppName, SettingsKeys::SectionName,
+                                                                  {{SettingsKeys::BestRecord, QStringLiteral("60")}}));
+    QVERIFY(QFile::setPermissions(locked, before));
+    QCOMPARE(SettingsStore::GetSetting(SettingsKeys::AppName, SettingsKeys::SectionName, SettingsKeys::BestRecord), QStringLiteral("7"));
+    QCOMPARE(fileBytes(home.storePath()), Seeded);
 }
 
 void TestStoreFaults::damagedStoreStartsAndKeepsEveryLine_data()
