@@ -88,9 +88,9 @@ void Form1::buildControls()
     Label5 = label("Label5"), Label7 = label("Label7"), Label8 = label("Label8"), Label9 = label("Label9");
 
     // Screen readers read the displays by these names; the password box by its heading.
-    new DisplayGroup(Label2->text(), {C1, C2, C3}, m_client);
-    new DisplayGroup(Label3->text(), {T1, T2}, m_client);
-    new DisplayGroup(Label9->text(), {R1, R2, R3}, m_client);
+    new DisplayGroup(Label2->text(), {C1, C2, C3}, m_digits, m_client);
+    new DisplayGroup(Label3->text(), {T1, T2}, m_digits, m_client);
+    new DisplayGroup(Label9->text(), {R1, R2, R3}, m_digits, m_client);
     Text1->setAccessibleName(Label8->text());
 
     connect(Command1, &ClickButton::MouseUp, this, [this](short button, short shift, int x, int y) {
@@ -302,6 +302,8 @@ void Form1::Timer1_Timer()
     m_digits.ShowDigit(T2, 0);
     Command1->setEnabled(false);
     ShowPassword();
+    // The name prompt builds its window before this one would repaint: the 00 goes first.
+    m_client->repaint(T1->geometry() | T2->geometry());
     CheckRecord();
     GameSeconds.reset();
     m_digits.ShowDigit(T1, 1);

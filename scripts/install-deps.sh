@@ -3,7 +3,7 @@
 set -eu
 
 PACKAGES="cmake make g++ pkg-config binutils python3
-qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n
+qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-qpa-plugins qt6-translations-l10n
 fonts-monapo xdg-utils
 xvfb xauth openbox xdotool x11-apps x11-utils imagemagick libx11-dev libxcb1-dev libxtst-dev
 dbus-daemon at-spi2-core python3-pyatspi
