@@ -30,9 +30,7 @@ run: build
 	sh scripts/run-game.sh $(BUILD_DIR)
 
 test: build
-	# A failing test runs once more: a few end-to-end timings still fail now and then on a loaded
-	# machine. A test that fails twice fails the run.
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) --repeat until-pass:2
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 package: build
 	cd $(BUILD_DIR) && cpack -G DEB
