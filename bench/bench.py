@@ -332,6 +332,26 @@ def click_throughput(opts):
     return games
 
 
+# --- the last tick ------------------------------------------------------------------------------
+
+def end_of_game(opts, rounds):
+    """ms from the last tick to the 00 on screen (X damage on T2), and to the name prompt shown."""
+    with Session(opts, "bench-endgame", start=False) as s:
+        out = subprocess.run(program(opts, "zndr_bench_endgame", str(rounds)), env=s.program_env(), cwd=s.tmp,
+                             capture_output=True, timeout=60 + 3 * rounds)
+    check(out.returncode == 0, f"the end-of-game bench failed:\n{out.stderr.decode(errors='replace')}")
+    rows = [kv(line) for line in out.stdout.decode().splitlines() if line.startswith("round=")]
+    check(len(rows) == rounds, f"the end-of-game bench reported {len(rows)} rounds of {rounds}")
+    late = [float(r["late_ms"]) for r in rows]
+    prompt = [float(r["prompt_ms"]) for r in rows]
+    painted = [float(r["painted_ms"]) for r in rows]
+    check(min(late) >= 0, "a round's 00 never reached the screen")
+    log(f"00 after the last tick ms: {' '.join(f'{x:.3f}' for x in late)}")
+    log(f"T2 painted after the last tick ms: {' '.join(f'{x:.3f}' for x in painted)}")
+    log(f"prompt after the last tick ms: {' '.join(f'{x:.3f}' for x in prompt)}")
+    return late, prompt
+
+
 # --- programs of the game code -------------------------------------------------------------------
 
 def offscreen_env(tmp):

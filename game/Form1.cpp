@@ -300,10 +300,10 @@ void Form1::Timer1_Timer()
 
     m_digits.ShowDigit(T1, 0);
     m_digits.ShowDigit(T2, 0);
-    Command1->setEnabled(false);
-    ShowPassword();
     // The name prompt builds its window before this one would repaint: the 00 goes first.
     m_client->repaint(T1->geometry() | T2->geometry());
+    Command1->setEnabled(false);
+    ShowPassword();
     CheckRecord();
     GameSeconds.reset();
     m_digits.ShowDigit(T1, 1);
