@@ -159,7 +159,9 @@ def fast_game(opts, gap_us=0, name="fast-game", minimum=2000):
         check(clicks >= minimum, f"only {clicks} clicks delivered in the play window")
         g.answer_prompt(NAME)
         t09, t_end = report_timing(g)
-        check(last < t_end, "the clicks ran past the end of the play window")
+        check(last < t_end, "the clicks ran past the end of the play window: the last release delivered "
+                            f"{float(run['delivered_last']) - t_end:+.3f} s and answered {last - t_end:+.3f} s "
+                            f"from the end shown, the injector done {float(run['end']) - t_end:+.3f} s")
         shown = [t for t, text in g.display("C1", 3) if text == "999"]
         if shown:
             took = shown[0] - start
