@@ -20,6 +20,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLayout>
@@ -300,8 +301,10 @@ void Form1::Timer1_Timer()
 
     m_digits.ShowDigit(T1, 0);
     m_digits.ShowDigit(T2, 0);
-    // The name prompt builds its window before this one would repaint: the 00 goes first.
+    // The name prompt builds its window before this one would repaint: the 00 goes first, and
+    // out to the display server at once rather than with the prompt's first request.
     m_client->repaint(T1->geometry() | T2->geometry());
+    QGuiApplication::sync();
     Command1->setEnabled(false);
     ShowPassword();
     CheckRecord();
