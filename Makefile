@@ -34,9 +34,7 @@ test:
 	@sh scripts/install-deps.sh --test
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DBUILD_TESTING=ON
 	cmake --build $(BUILD_DIR) -j $(JOBS)
-	# A failing test runs once more: a few end-to-end timings still fail now and then on a loaded
-	# machine. A test that fails twice fails the run.
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) --repeat until-pass:2
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 # The source and binary packages, built as Debian builds them (dpkg-buildpackage, debian/), from a
 # copy of the files a fresh checkout would hold; they land in $(BUILD_DIR)/package/. The package's

@@ -7,8 +7,11 @@ Every program runs with a temporary HOME and XDG_CONFIG_HOME; the X programs run
 Xvfb with a window manager (the end-to-end harness)."""
 
 import argparse
+import itertools
 import json
 import os
+import random
+import signal
 import statistics
 import subprocess
 import sys
@@ -39,12 +42,17 @@ MIN_RELEASES = 20000
 MAX_GAMES = 12
 IDLE_S = 10.0
 
-# Targets: ratios of the game to the reference in one run.
+# Targets: ratios of the game to the reference in one run, and the 00's time after the last tick.
 TARGET_STARTUP = 1.05
-TARGET_CPU = 1.05
+TARGET_CPU = 1.03
 TARGET_MEMORY = 1.03
-TARGET_LATENCY = 1.10
+TARGET_LATENCY_MEDIAN = 1.03
+TARGET_LATENCY_P99 = 1.10
+TARGET_INSTRUCTIONS_PER_CLICK = 1.02
+TARGET_LAST_TICK_MS = 2.0
 TARGET_HANDLER_SPREAD = 0.10
+
+BOOTSTRAP_RESAMPLES = 2000
 
 
 def log(text):
@@ -53,6 +61,34 @@ def log(text):
 
 def kv(line):
     return dict(part.split("=", 1) for part in line.split() if "=" in part)
+
+
+def interval(statistic, samples, paired):
+    """Bootstrap 95% interval of statistic: over resampled rounds (paired: samples is a list of
+    per-round tuples) or over each sample resampled on its own (samples is a tuple of lists)."""
+    rng = random.Random(19)
+    values = []
+    for _ in range(BOOTSTRAP_RESAMPLES):
+        if paired:
+            values.append(statistic([rng.choice(samples) for _ in samples]))
+        else:
+            values.append(statistic(*([rng.choice(x) for _ in x] for x in samples)))
+    values.sort()
+    return values[int(0.025 * len(values))], values[int(0.975 * len(values)) - 1]
+
+
+def within(value, bounds, target):
+    """met: the whole interval at or below the target; MISSED: all of it above; otherwise open."""
+    low, high = bounds
+    if high <= target:
+        return "met"
+    if low > target:
+        return "MISSED"
+    return "unresolved (interval spans the target)"
+
+
+def ratio_text(value, bounds):
+    return f"{value:.3f} [{bounds[0]:.3f}–{bounds[1]:.3f}]"
 
 
 class Opts:
@@ -129,37 +165,46 @@ def run_once(s, argv, **kwargs):
     return rep
 
 
-def first_frame_pairs(opts, runs, store, label):
-    """Alternating starts of the game and the reference (and the bare window, for the toolkit's
-    floor), the order rotated every round; per-round ratios of the game to the reference."""
+def first_frame_pairs(opts, runs, store, label, second_reference=True):
+    """Starts of the game, the reference, a second copy of the reference (how finely the method
+    sees: its ratio to the first should be 1) and the bare window (the toolkit's floor), every
+    order of them in turn; per-round ratios of the game to the reference."""
     programs = {"game": (game_program(opts), True), "reference": (reference_program(opts), True),
+                "reference B": (reference_program(opts), True),
                 "bare": (program(opts, "zndr_bench_bare"), False)}
+    if not second_reference:
+        del programs["reference B"]
     names = list(programs)
+    orders = list(itertools.permutations(names))
     samples = {name: [] for name in names}
     with Session(opts, f"bench-{label}", settings=store, start=False) as s:
         for name in names:  # the page cache, and the game's first start in a new home; not counted
             argv, pixels = programs[name]
             run_once(s, argv, settle_ms=0, pixels=pixels)
         for i in range(runs):
-            order = names[i % len(names):] + names[:i % len(names)]
-            for name in order:
+            for name in orders[i % len(orders)]:
                 argv, pixels = programs[name]
                 rep = run_once(s, argv, pixels=pixels)
                 samples[name].append({"frame": float(rep["frame_s"]), "mapped": float(rep["mapped_s"]),
                                       "cpu": float(rep["cpu_s"]), "hwm": int(rep["hwm_kb"])})
-    result = {}
+    result = {"runs": runs, "orders": len(orders)}
     for key in ("frame", "mapped", "cpu", "hwm"):
-        g = [x[key] for x in samples["game"]]
-        r = [x[key] for x in samples["reference"]]
-        b = [x[key] for x in samples["bare"]]
-        result[key] = {"ratio": statistics.median(a / c for a, c in zip(g, r)),
+        per = {name: [x[key] for x in samples[name]] for name in names}
+        g, r, b = per["game"], per["reference"], per["bare"]
+
+        def median_ratio(rounds):
+            return statistics.median(a / c for a, c in rounds)
+        result[key] = {"ratio": median_ratio(list(zip(g, r))),
+                       "interval": interval(median_ratio, list(zip(g, r)), paired=True),
                        "game": statistics.median(g), "reference": statistics.median(r),
                        "bare": statistics.median(b),
-                       "floor_ratio": statistics.median(a / c for a, c in zip(g, b))}
-        log(f"{label} {key}: game {' '.join(f'{x:g}' for x in g)}")
-        log(f"{label} {key}: reference {' '.join(f'{x:g}' for x in r)}")
-        log(f"{label} {key}: bare {' '.join(f'{x:g}' for x in b)}")
-    result["runs"] = runs
+                       "floor_ratio": median_ratio(list(zip(g, b)))}
+        if second_reference:
+            rb = list(zip(per["reference B"], r))
+            result[key]["aa"] = median_ratio(rb)
+            result[key]["aa_interval"] = interval(median_ratio, rb, paired=True)
+        for name in names:
+            log(f"{label} {key}: {name} {' '.join(f'{x:g}' for x in per[name])}")
     return result
 
 
@@ -211,25 +256,28 @@ def percentile(values, p):
 
 
 def latency_pass(opts, releases, period_us, block):
-    """Releases on the game's Command1 during real games and on the reference's enabled button
-    beside it, taking turns, so that both meet the same load of the machine. A game's play
-    window holds a few hundred releases at most, so as many games as it takes."""
-    lat = {0: [], 1: []}
+    """Releases on the game's Command1 during real games and on two references' enabled buttons
+    beside it, taking turns, so that all meet the same load of the machine; the second reference
+    shows how finely the method sees. A game's play window holds a few hundred releases at most,
+    so as many games as it takes."""
+    lat = {0: [], 1: [], 2: []}
     lost = 0
     games = 0
     with Session(opts, "bench-latency", settings=STORE) as s:
-        ref = s.spawn(reference_program(opts, "--enabled", "--at", "0,0"), env=s.program_env(), cwd=s.tmp)
-        ref_window = wait_until(lambda: [int(w) for w in s.run(["xdotool", "search", "--onlyvisible", "--pid",
-                                                                str(ref.pid)], check=False).split()],
-                                20, what="the reference window")[0]
-        targets = [latency_target(s, s.window), latency_target(s, ref_window)]
-        while min(len(lat[0]), len(lat[1])) < releases:
-            check(games < 12, f"latency: only {len(lat[0])} game releases shown after {games} games")
+        ref_windows = []
+        for at in ("0,0", "740,0"):
+            ref = s.spawn(reference_program(opts, "--enabled", "--at", at), env=s.program_env(), cwd=s.tmp)
+            ref_windows.append(wait_until(lambda: [int(w) for w in s.run(
+                ["xdotool", "search", "--onlyvisible", "--pid", str(ref.pid)], check=False).split()],
+                20, what="a reference window")[0])
+        targets = [latency_target(s, s.window)] + [latency_target(s, w) for w in ref_windows]
+        while min(len(x) for x in lat.values()) < releases:
+            check(games < 60, f"latency: only {len(lat[0])} game releases shown after {games} games")
             g = Game(s)
             g.start()
             play = g.wait_play()
             g.watcher.stop()  # its screen polling would load the server during the run
-            left = releases - min(len(lat[0]), len(lat[1]))
+            left = releases - min(len(x) for x in lat.values())
             max_ms = int(PLAY_CLICK_MS - (time.monotonic() - play) * 1000)
             out = s.run(program(opts, "zndr_bench_latency", str(min(left, 990)), str(period_us), str(block),
                                 str(max_ms), *targets), timeout=max_ms / 1000 + 60)
@@ -243,19 +291,32 @@ def latency_pass(opts, releases, period_us, block):
             games += 1
             # The game ends 10 s after play began; then the next one can start.
             time.sleep(max(0.0, play + 11.0 - time.monotonic()))
-    return {"game": lat[0], "reference": lat[1], "lost": lost, "games": games}
+    return {"game": lat[0], "reference": lat[1], "reference B": lat[2], "lost": lost, "games": games,
+            "turns": releases // block}
 
 
 def latency(opts, releases):
     result = {}
-    # Turns of 10 releases at 20/s, of 50 back to back at full speed.
-    for label, period_us, block in (("20/s", 50000, 10), ("full speed", 0, 50)):
+    # Turns of 10 releases, at 10/s and back to back (the next release as soon as the last showed).
+    for label, period_us, block in (("10/s", 100000, 10), ("full speed", 0, 10)):
         r = latency_pass(opts, releases, period_us, block)
+        g, ref, b = r["game"], r["reference"], r["reference B"]
+
+        def median_ratio(x, y):
+            return statistics.median(x) / statistics.median(y)
+
+        def p99_ratio(x, y):
+            return percentile(x, 99) / percentile(y, 99)
+        for name, stat in (("median", median_ratio), ("p99", p99_ratio)):
+            r[name] = stat(g, ref)
+            r[name + "_interval"] = interval(stat, (g, ref), paired=False)
+            r[name + "_aa"] = stat(b, ref)
+            r[name + "_aa_interval"] = interval(stat, (b, ref), paired=False)
         result[label] = r
-        g, ref = r["game"], r["reference"]
         log(f"latency {label}: game median {statistics.median(g):.3f} ms p99 {percentile(g, 99):.3f} ms "
             f"({len(g)} shown); reference median {statistics.median(ref):.3f} ms p99 {percentile(ref, 99):.3f} ms "
-            f"({len(ref)} shown); {r['lost']} lost; {r['games']} games")
+            f"({len(ref)} shown); second reference median {statistics.median(b):.3f} ms p99 "
+            f"{percentile(b, 99):.3f} ms ({len(b)} shown); {r['lost']} lost; {r['games']} games")
     return result
 
 
@@ -332,6 +393,78 @@ def click_throughput(opts):
     return games
 
 
+# --- instructions per click ---------------------------------------------------------------------
+
+def callgrind_run(opts, name, argv, clicks, out):
+    """Instructions of one run of argv under callgrind: started, a game played (the game) or its
+    button enabled (the reference), the pointer on the button and clicks released on it."""
+    with Session(opts, f"bench-ir-{name}-{clicks}", settings=STORE, start=False) as s:
+        s.program_log = os.path.join(s.tmp, "program.log")
+        s.program = s.spawn(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", *argv],
+                            env=s.program_env(), cwd=s.tmp, stdout=open(s.program_log, "wb"),
+                            stderr=subprocess.STDOUT)
+        s.window = wait_until(lambda: [int(w) for w in s.run(["xdotool", "search", "--onlyvisible", "--pid",
+                                                              str(s.program.pid)], check=False).split()],
+                              120, interval=0.2, what=f"the {name} window under callgrind")[0]
+        wait_until(s._digits_painted, 120, interval=0.2, what=f"the {name} window's first paint")
+        bx, by, bw, bh = BUTTON_RECT
+        button = s.to_root(bx + bw // 2, by + bh // 2)
+        game = name == "game"
+        if game:
+            g = Game(s)
+            g.start()
+            play = g.wait_play()
+            g.watcher.stop()
+        # Each release confirmed by the program before the next goes out: all are counted.
+        s.inject("ack", s.window, "move", *button, *(("click", 1, clicks, 0, 10000) if clicks else ("sleep", 100)))
+        if game:
+            time.sleep(max(0.0, play + 11.0 - time.monotonic()))
+        time.sleep(2.0)
+        shown = s.read_display(s.screenshot(), "C1", "C2", "C3")
+        check(shown == [int(c) for c in f"{clicks % 1000:03d}"], f"{name}: {clicks} clicks, the count shows {shown}")
+        s.program.send_signal(signal.SIGTERM)
+        s.program.wait(timeout=60)
+    with open(out) as f:
+        for line in f:
+            if line.startswith("summary:") or line.startswith("totals:"):
+                return int(line.split()[1])
+    raise TestFailure(f"{out}: no instruction total")
+
+
+def instructions_per_click(opts, clicks):
+    """(Ir with the clicks - Ir without them) / clicks, for the game and the reference; the run
+    without clicks twice, to show how much a whole run varies."""
+    result = {}
+    for name, argv in (("game", game_program(opts)), ("reference", reference_program(opts, "--enabled"))):
+        runs = {k: callgrind_run(opts, name, argv, k, os.path.join(opts.out, f"callgrind.{name}.{k}.{i}"))
+                for i, k in enumerate((clicks, 0))}
+        again = callgrind_run(opts, name, argv, 0, os.path.join(opts.out, f"callgrind.{name}.0.again"))
+        result[name] = {"per_click": (runs[clicks] - runs[0]) / clicks, "with": runs[clicks], "without": runs[0],
+                        "without_again": again}
+        log(f"callgrind {name}: {result[name]}")
+    return result
+
+
+# --- the last tick ------------------------------------------------------------------------------
+
+def end_of_game(opts, rounds):
+    """ms from the last tick to the 00 on screen (X damage on T2), and to the name prompt shown."""
+    with Session(opts, "bench-endgame", start=False) as s:
+        out = subprocess.run(program(opts, "zndr_bench_endgame", str(rounds)), env=s.program_env(), cwd=s.tmp,
+                             capture_output=True, timeout=60 + 3 * rounds)
+    check(out.returncode == 0, f"the end-of-game bench failed:\n{out.stderr.decode(errors='replace')}")
+    rows = [kv(line) for line in out.stdout.decode().splitlines() if line.startswith("round=")]
+    check(len(rows) == rounds, f"the end-of-game bench reported {len(rows)} rounds of {rounds}")
+    late = [float(r["late_ms"]) for r in rows]
+    prompt = [float(r["prompt_ms"]) for r in rows]
+    painted = [float(r["painted_ms"]) for r in rows]
+    check(min(late) >= 0, "a round's 00 never reached the screen")
+    log(f"00 after the last tick ms: {' '.join(f'{x:.3f}' for x in late)}")
+    log(f"T2 painted after the last tick ms: {' '.join(f'{x:.3f}' for x in painted)}")
+    log(f"prompt after the last tick ms: {' '.join(f'{x:.3f}' for x in prompt)}")
+    return late, prompt
+
+
 # --- programs of the game code -------------------------------------------------------------------
 
 def offscreen_env(tmp):
@@ -399,28 +532,35 @@ def machine():
 def startup_rows(r, what):
     n = r["runs"]
     f, c, m, h = r["frame"], r["cpu"], r["mapped"], r["hwm"]
+
+    def aa(x):
+        return f"; second reference / reference {ratio_text(x['aa'], x['aa_interval'])}" if "aa" in x else ""
     return [
         (f"start-up{what}, process start to first complete frame (game / reference)",
-         f"{f['ratio']:.3f} (medians {f['game'] * 1000:.1f} / {f['reference'] * 1000:.1f} ms, {n} pairs)",
-         f"≤ {TARGET_STARTUP}", verdict(f["ratio"] <= TARGET_STARTUP)),
+         f"{ratio_text(f['ratio'], f['interval'])} (medians {f['game'] * 1000:.1f} / {f['reference'] * 1000:.1f} ms, "
+         f"{n} rounds over {r['orders']} orders{aa(f)})",
+         f"≤ {TARGET_STARTUP}", within(f["ratio"], f["interval"], TARGET_STARTUP)),
         (f"CPU time to the first complete frame{what} (game / reference)",
-         f"{c['ratio']:.3f} (medians {c['game'] * 1000:.1f} / {c['reference'] * 1000:.1f} ms)",
-         f"≤ {TARGET_CPU}", verdict(c["ratio"] <= TARGET_CPU)),
+         f"{ratio_text(c['ratio'], c['interval'])} (medians {c['game'] * 1000:.1f} / {c['reference'] * 1000:.1f} ms{aa(c)})",
+         f"≤ {TARGET_CPU}", within(c["ratio"], c["interval"], TARGET_CPU)),
         (f"start-up{what}, process start to window mapped (game / reference)",
-         f"{m['ratio']:.3f} (medians {m['game'] * 1000:.1f} / {m['reference'] * 1000:.1f} ms)", "-", "-"),
+         f"{ratio_text(m['ratio'], m['interval'])} (medians {m['game'] * 1000:.1f} / {m['reference'] * 1000:.1f} ms)",
+         "-", "-"),
         (f"peak memory{what}, VmHWM 1 s after the first frame (game / reference)",
-         f"{h['ratio']:.3f} (medians {h['game'] / 1024:.1f} / {h['reference'] / 1024:.1f} MiB)",
-         f"≤ {TARGET_MEMORY}", verdict(h["ratio"] <= TARGET_MEMORY)),
+         f"{ratio_text(h['ratio'], h['interval'])} (medians {h['game'] / 1024:.1f} / {h['reference'] / 1024:.1f} MiB)",
+         f"≤ {TARGET_MEMORY}", within(h["ratio"], h["interval"], TARGET_MEMORY)),
     ]
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build", help="the build folder")
-    parser.add_argument("--pairs", type=int, default=30, help="start-up rounds")
-    parser.add_argument("--releases", type=int, default=500, help="releases per latency figure")
+    parser.add_argument("--rounds", type=int, default=72, help="start-up rounds (24 orders of the four programs)")
+    parser.add_argument("--releases", type=int, default=600, help="releases per program and latency figure")
+    parser.add_argument("--endgame-rounds", type=int, default=60, help="games ended with a name prompt")
+    parser.add_argument("--clicks", type=int, default=100, help="counted clicks under callgrind")
     parser.add_argument("--games", type=int, default=5, help="games for the clock figures")
-    parts = ["frame", "startup", "large", "latency", "handler", "clock", "clicks", "idle"]
+    parts = ["frame", "startup", "large", "latency", "instructions", "endgame", "handler", "clock", "clicks", "idle"]
     parser.add_argument("--only", action="append", choices=parts)
     args = parser.parse_args()
     bindir = os.path.join(os.path.abspath(args.build), "bin")
@@ -441,34 +581,58 @@ def main():
                              "identical", verdict(c["client_diff"] == 0)))
         startup = None
         if "startup" in only:
-            startup = first_frame_pairs(opts, args.pairs, STORE, "startup")
+            startup = first_frame_pairs(opts, args.rounds, STORE, "startup")
             rows += startup_rows(startup, "")
             f, m = startup["frame"], startup["mapped"]
             rows.append(("toolkit's floor: an empty QWidget, process start to mapped (game / empty window)",
                          f"{m['floor_ratio']:.3f} (medians {m['game'] * 1000:.1f} / {m['bare'] * 1000:.1f} ms; "
                          f"peak memory {startup['hwm']['floor_ratio']:.3f})", "-", "-"))
         if "large" in only:
-            large = first_frame_pairs(opts, args.pairs, large_store(), "large")
+            large = first_frame_pairs(opts, args.rounds, large_store(), "large", second_reference=False)
             f, h = large["frame"], large["hwm"]
             rows.append(("start-up with a 1 MB Velmora.ini, to first complete frame (game / reference)",
-                         f"{f['ratio']:.3f} (medians {f['game'] * 1000:.1f} / {f['reference'] * 1000:.1f} ms"
+                         f"{ratio_text(f['ratio'], f['interval'])} (medians {f['game'] * 1000:.1f} / "
+                         f"{f['reference'] * 1000:.1f} ms"
                          + (f"; small store {startup['frame']['game'] * 1000:.1f} ms" if startup else "")
-                         + f"; CPU {large['cpu']['ratio']:.3f}; peak memory {h['ratio']:.3f})",
-                         f"≤ {TARGET_STARTUP}", verdict(f["ratio"] <= TARGET_STARTUP)))
+                         + f"; CPU {ratio_text(large['cpu']['ratio'], large['cpu']['interval'])}; "
+                           f"peak memory {ratio_text(h['ratio'], h['interval'])})",
+                         f"≤ {TARGET_STARTUP}", within(f["ratio"], f["interval"], TARGET_STARTUP)))
         if "latency" in only:
             lat = latency(opts, args.releases)
             for label, r in lat.items():
                 g, ref = r["game"], r["reference"]
-                gm, rm = statistics.median(g), statistics.median(ref)
-                gp, rp = percentile(g, 99), percentile(ref, 99)
                 lost = r["lost"]
-                rows.append((f"latency at {label}, XTest release on Command1 to first damage of C3 "
-                             f"(game / reference, {len(g)} / {len(ref)} releases)",
-                             f"median {gm / rm:.3f} ({gm:.2f} / {rm:.2f} ms), p99 {gp / rp:.3f} "
-                             f"({gp:.2f} / {rp:.2f} ms)" + (f"; {lost} releases never shown" if lost else ""),
-                             f"≤ {TARGET_LATENCY} each",
-                             verdict(gm / rm <= TARGET_LATENCY and gp / rp <= TARGET_LATENCY and lost == 0
-                                     and min(len(g), len(ref)) >= args.releases)))
+                complete = lost == 0 and min(len(g), len(ref)) >= args.releases
+                for name, target in (("median", TARGET_LATENCY_MEDIAN), ("p99", TARGET_LATENCY_P99)):
+                    stat = statistics.median if name == "median" else (lambda x: percentile(x, 99))
+                    rows.append((f"latency at {label}, {name}, XTest release on Command1 to first damage of C3 "
+                                 f"(game / reference, {len(g)} / {len(ref)} releases in turns of 10)",
+                                 f"{ratio_text(r[name], r[name + '_interval'])} ({stat(g):.2f} / {stat(ref):.2f} ms; "
+                                 f"second reference / reference {ratio_text(r[name + '_aa'], r[name + '_aa_interval'])})"
+                                 + (f"; {lost} releases never shown" if lost else ""),
+                                 f"≤ {target}",
+                                 within(r[name], r[name + "_interval"], target) if complete else verdict(False)))
+        if "instructions" in only:
+            ir = instructions_per_click(opts, args.clicks)
+            g, r = ir["game"], ir["reference"]
+            spread = max(abs(x["without_again"] - x["without"]) for x in (g, r)) / args.clicks
+            per = g["per_click"] / r["per_click"]
+            rows.append((f"instructions per counted click, callgrind, whole program ({args.clicks} clicks, game / reference)",
+                         f"{per:.3f} ({g['per_click'] / 1000:.1f} K / {r['per_click'] / 1000:.1f} K; two runs without "
+                         f"clicks differ by up to {spread / 1000:.1f} K per click)",
+                         f"≤ {TARGET_INSTRUCTIONS_PER_CLICK}",
+                         within(per, ((g["per_click"] - spread) / (r["per_click"] + spread),
+                                      (g["per_click"] + spread) / (r["per_click"] - spread)),
+                                TARGET_INSTRUCTIONS_PER_CLICK)))
+        if "endgame" in only:
+            late, prompt = end_of_game(opts, args.endgame_rounds)
+            bounds = interval(statistics.median, (late,), paired=False)
+            rows.append((f"the last tick's 00 on screen, timer event to X damage on T2 ({len(late)} games ending "
+                         "in the name prompt)",
+                         f"median {statistics.median(late):.2f} ms [{bounds[0]:.2f}–{bounds[1]:.2f}], p90 "
+                         f"{percentile(late, 90):.2f} ms, worst {max(late):.2f} ms; the prompt shown after "
+                         f"{statistics.median(prompt):.1f} ms (median)",
+                         f"≤ {TARGET_LAST_TICK_MS:g} ms", within(statistics.median(late), bounds, TARGET_LAST_TICK_MS)))
         if "handler" in only:
             h = handler_cost(opts)
             cases = [(f"countedRelease/low:{lo}/high:{hi}/large:{large}", f"{lo}–{hi}{' 1 MB' if large else ''}")

@@ -25,7 +25,6 @@ void DigitDisplay::ShowDigit(QLabel *slot, int digit) const
     if (digit < 0 || digit > 9)
         throw Failure(QStringLiteral("数字 %1 の画像はありません。").arg(digit));
     slot->setPixmap(m_img[digit]);
-    slot->setProperty(ShownDigitProperty, digit);
 }
 
 void DigitDisplay::ShowDigits3(QLabel *hundreds, QLabel *tens, QLabel *units, const QString &decimalText,

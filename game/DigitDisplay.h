@@ -18,9 +18,6 @@ public:
 
     DigitDisplay();
 
-    // The dynamic property of a slot that holds the digit it shows, for those who cannot see it.
-    static constexpr const char *ShownDigitProperty = "shownDigit";
-
     // The strip: element i holds the picture of the digit i.
     const std::array<QPixmap, 10> &Img() const { return m_img; }
 

@@ -70,9 +70,11 @@ QAccessibleInterface *displayGroupFactory(const QString &className, QObject *obj
 }
 }
 
-DisplayGroup::DisplayGroup(const QString &name, const QList<QLabel *> &slots_, QWidget *parent)
+DisplayGroup::DisplayGroup(const QString &name, const QList<QLabel *> &slots_, const DigitDisplay &strip,
+                           QWidget *parent)
     : QWidget(parent)
     , m_slots(slots_)
+    , m_strip(strip)
 {
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(displayGroupFactory);
@@ -98,22 +100,26 @@ QString DisplayGroup::digits() const
 {
     QString shown;
     for (const QLabel *slot : m_slots) {
-        const QVariant digit = slot->property(DigitDisplay::ShownDigitProperty);
-        if (digit.isValid())
-            shown += QString::number(digit.toInt());
+        const qint64 picture = slot->pixmap().cacheKey();
+        for (int digit = 0; digit < 10; ++digit) {
+            if (picture == m_strip.Img()[digit].cacheKey())
+                shown += QChar(u'0' + digit);
+        }
     }
     return shown;
 }
 
 bool DisplayGroup::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::DynamicPropertyChange) {
+    // A slot repaints once its handler has set every digit of the change, so a reader hears
+    // 09 after 10, never the 00 between the two steps. Without a reader nothing is computed.
+    if (event->type() == QEvent::Paint && QAccessible::isActive()) {
         const QString shown = digits();
-        if (shown != m_shown && QAccessible::isActive()) {
-            QAccessibleTextUpdateEvent update(this, 0, m_shown, shown);
+        if (shown != m_told) {
+            QAccessibleTextUpdateEvent update(this, 0, m_told, shown);
             QAccessible::updateAccessibility(&update);
+            m_told = shown;
         }
-        m_shown = shown;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QWidget>
 
+class DigitDisplay;
 class QLabel;
 
 class DisplayGroup : public QWidget
@@ -13,7 +14,7 @@ class DisplayGroup : public QWidget
     Q_OBJECT
 
 public:
-    DisplayGroup(const QString &name, const QList<QLabel *> &slots_, QWidget *parent);
+    DisplayGroup(const QString &name, const QList<QLabel *> &slots_, const DigitDisplay &strip, QWidget *parent);
 
     // The digits as shown, left to right; a slot without a picture adds nothing.
     QString digits() const;
@@ -23,5 +24,6 @@ protected:
 
 private:
     QList<QLabel *> m_slots;
-    QString m_shown;
+    const DigitDisplay &m_strip;
+    QString m_told;
 };

@@ -22,6 +22,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLayout>
@@ -97,9 +98,9 @@ void Form1::buildControls()
     Label5 = label("Label5"), Label7 = label("Label7"), Label8 = label("Label8"), Label9 = label("Label9");
 
     // Screen readers read the displays by these names; the password box by its heading.
-    new DisplayGroup(Label2->text(), {C1, C2, C3}, m_client);
-    new DisplayGroup(Label3->text(), {T1, T2}, m_client);
-    new DisplayGroup(Label9->text(), {R1, R2, R3}, m_client);
+    new DisplayGroup(Label2->text(), {C1, C2, C3}, m_digits, m_client);
+    new DisplayGroup(Label3->text(), {T1, T2}, m_digits, m_client);
+    new DisplayGroup(Label9->text(), {R1, R2, R3}, m_digits, m_client);
     Text1->setAccessibleName(Label8->text());
 
     connect(Command1, &ClickButton::MouseUp, this, [this](short button, short shift, int x, int y) {
@@ -279,6 +280,10 @@ void Form1::Timer1_Timer()
 
     m_digits.ShowDigit(T1, 0);
     m_digits.ShowDigit(T2, 0);
+    // The name prompt builds its window before this one would repaint: the 00 goes first, and
+    // out to the display server at once rather than with the prompt's first request.
+    m_client->repaint(T1->geometry() | T2->geometry());
+    QGuiApplication::sync();
     Command1->setEnabled(false);
     ShowPassword();
     CheckRecord();

@@ -346,6 +346,12 @@ class Session:
             return "window id" in out
         wait_until(wm_announced, 20, what="the window manager")
         wait_until(self._wm_maps_windows, 20, interval=0, what="the window manager to map a window")
+        # The first synthetic key on a new server switches the keyboard to the XTest device, and
+        # openbox answers the mapping change by grabbing its key bindings afresh: an Alt+F4 sent
+        # meanwhile reaches the program instead of the window manager. A harmless key takes that
+        # turn, and a window mapped after it shows that openbox has dealt with it.
+        self.run(["xdotool", "key", "shift"])
+        wait_until(self._wm_maps_windows, 20, interval=0, what="the window manager to map a window after the first key")
 
     def _wm_maps_windows(self):
         """Maps a throwaway window and tells whether the window manager showed it.

@@ -356,24 +356,31 @@ static void printValues(double t, const Probe *probes, int n)
     fflush(stdout);
 }
 
-// Pixels on the same row are fetched with one request, so that a watcher of many digit bars
-// costs the server a handful of round trips per poll rather than one per pixel.
-static void sampleRow(Display *dpy, Window root, const Visual *visual, Probe *probes, int n, int row)
+// All pixels come from one request: the server runs no other client's request in the middle of
+// it, so a sample never holds half of a repaint. Sampled row by row, the watcher once read the
+// upper bars of a 7 and the lower bars of the 6 that replaced it, a 3 the program never showed.
+static void samplePixels(Display *dpy, Window root, const Visual *visual, Probe *probes, int n)
 {
-    int minX = 0, maxX = -1;
+    int minX = 0, maxX = -1, minY = 0, maxY = -1;
     for (int i = 0; i < n; ++i) {
-        if (probes[i].isRegion || probes[i].y != row)
+        if (probes[i].isRegion)
             continue;
-        if (maxX < minX || probes[i].x < minX)
-            minX = probes[i].x;
-        if (probes[i].x > maxX)
-            maxX = probes[i].x;
+        if (maxX < minX) {
+            minX = maxX = probes[i].x;
+            minY = maxY = probes[i].y;
+        }
+        minX = probes[i].x < minX ? probes[i].x : minX;
+        maxX = probes[i].x > maxX ? probes[i].x : maxX;
+        minY = probes[i].y < minY ? probes[i].y : minY;
+        maxY = probes[i].y > maxY ? probes[i].y : maxY;
     }
-    XImage *img = XGetImage(dpy, root, minX, row, (unsigned)(maxX - minX + 1), 1, AllPlanes, ZPixmap);
+    if (maxX < minX)
+        return;
+    XImage *img = XGetImage(dpy, root, minX, minY, (unsigned)(maxX - minX + 1), (unsigned)(maxY - minY + 1),
+                            AllPlanes, ZPixmap);
     for (int i = 0; i < n; ++i) {
-        if (probes[i].isRegion || probes[i].y != row)
-            continue;
-        probes[i].value = img ? toRgb(visual, XGetPixel(img, probes[i].x - minX, 0)) : 0xfffffffful;
+        if (!probes[i].isRegion)
+            probes[i].value = img ? toRgb(visual, XGetPixel(img, probes[i].x - minX, probes[i].y - minY)) : 0xfffffffful;
     }
     if (img)
         XDestroyImage(img);
@@ -397,16 +404,10 @@ static void doWatch(Display *dpy, long ms, char **probeTexts, int n)
         const double t = monotonicNow();
         for (int i = 0; i < n; ++i)
             previous[i] = probes[i].value;
+        samplePixels(dpy, root, visual, probes, n);
         for (int i = 0; i < n; ++i) {
-            if (probes[i].isRegion) {
+            if (probes[i].isRegion)
                 probes[i].value = sample(dpy, root, visual, &probes[i]);
-                continue;
-            }
-            int rowDone = 0;
-            for (int j = 0; j < i; ++j)
-                rowDone |= !probes[j].isRegion && probes[j].y == probes[i].y;
-            if (!rowDone)
-                sampleRow(dpy, root, visual, probes, n, probes[i].y);
         }
         int changed = first;
         for (int i = 0; i < n; ++i)
