@@ -6,7 +6,6 @@
 #include "SettingsStore.h"
 #include "DesignTable.h"
 #include "DesktopWindow.h"
-#include "TaskBar.h"
 
 #include <QButtonGroup>
 #include <QKeyEvent>
@@ -40,7 +39,7 @@ frmOption::frmOption()
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFixedSize(Twips::size(Design.clientWidth, Design.clientHeight));
 
-    TaskBar::leaveOff(this);
+    DesktopWindow::leaveTaskBar(this);
     DesktopWindow::keepNormal(this);
     const QHash<QString, QWidget *> controls = DesignTable::build(this, Design.controls);
     Option1 = qobject_cast<QRadioButton *>(controls.value(QStringLiteral("Option1")));

@@ -8,7 +8,6 @@
 #include "Resources.h"
 #include "DesignTable.h"
 #include "DesktopWindow.h"
-#include "TaskBar.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -89,7 +88,7 @@ Form1::Form1()
     setPalette(background);
     setAutoFillBackground(true);
 
-    TaskBar::leaveOff(this);
+    DesktopWindow::leaveTaskBar(this);
     DesktopWindow::keepNormal(this);
     DesignTable::substituteFaces();
     const QHash<QString, QWidget *> controls = DesignTable::build(this, Design.controls, [](const Control &design, QWidget *parent) {
