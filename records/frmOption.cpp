@@ -7,7 +7,6 @@
 #include "DesignTable.h"
 #include "DesktopWindow.h"
 
-#include <QButtonGroup>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -36,7 +35,6 @@ frmOption::frmOption()
 {
     setObjectName(QStringLiteral("frmOption"));
     setWindowTitle(QString::fromUtf8(Design.caption));
-    setAttribute(Qt::WA_DeleteOnClose, false);
     setFixedSize(Twips::size(Design.clientWidth, Design.clientHeight));
 
     DesktopWindow::leaveTaskBar(this);
@@ -46,9 +44,6 @@ frmOption::frmOption()
     Option2 = qobject_cast<QRadioButton *>(controls.value(QStringLiteral("Option2")));
     Command1 = qobject_cast<QPushButton *>(controls.value(QStringLiteral("Command1")));
     Command2 = qobject_cast<QPushButton *>(controls.value(QStringLiteral("Command2")));
-    auto *group = new QButtonGroup(this);
-    group->addButton(Option1);
-    group->addButton(Option2);
 
     setTabOrder(Option1, Option2);
     setTabOrder(Option2, Command1);
