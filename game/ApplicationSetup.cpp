@@ -4,13 +4,11 @@
 #include "DesignTable.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFont>
-#include <QStyle>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QStyle>
 #include <QTranslator>
 
 bool ApplicationSetup::apply(QTranslator &translator)
@@ -19,7 +17,7 @@ bool ApplicationSetup::apply(QTranslator &translator)
     QIcon icon;
     for (const QString &name : QDir(QStringLiteral(":/pictures"), QStringLiteral("zndr-*.png")).entryList())
         icon.addFile(QStringLiteral(":/pictures/") + name);
-    QGuiApplication::setWindowIcon(icon);
+    QApplication::setWindowIcon(icon);
 
     // The designs are drawn on the light face in the 9-point interface font: a theme's dark face
     // would sink their fixed text colours, and a larger font would cut their captions.
@@ -31,6 +29,6 @@ bool ApplicationSetup::apply(QTranslator &translator)
 
     if (!translator.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         return false;
-    QCoreApplication::installTranslator(&translator);
+    QApplication::installTranslator(&translator);
     return true;
 }

@@ -40,11 +40,6 @@
 #include <optional>
 #include <unistd.h>
 
-namespace {
-constexpr int MessageBoxYes = 6;
-constexpr int MessageBoxNo = 7;
-}
-
 Form1::Form1()
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                                | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
@@ -71,10 +66,10 @@ Form1::~Form1() = default;
 
 void Form1::buildControls()
 {
-    m_client = new QWidget(this);
-    m_client->setObjectName(QStringLiteral("client"));
-    m_client->setFixedSize(Twips::size(Form1Design::Design.clientWidth, Form1Design::Design.clientHeight));
-    setCentralWidget(m_client);
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    client->setFixedSize(Twips::size(Form1Design::Design.clientWidth, Form1Design::Design.clientHeight));
+    setCentralWidget(client);
 
     Timer1 = new IntervalTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -84,7 +79,7 @@ void Form1::buildControls()
     connect(Timer2, &IntervalTimer::Timer, this, [this] { dispatchHandler([this] { Timer2_Timer(); }); });
 
     const QHash<QString, QWidget *> controls =
-        DesignTable::build(m_client, Form1Design::Design.controls, [](const DesignTable::Control &design, QWidget *parent) {
+        DesignTable::build(client, Form1Design::Design.controls, [](const DesignTable::Control &design, QWidget *parent) {
             return design.kind == DesignTable::Kind::CommandButton ? new ClickButton(parent) : nullptr;
         });
     Text1 = qobject_cast<QLineEdit *>(controls.value(QStringLiteral("Text1")));
@@ -98,9 +93,9 @@ void Form1::buildControls()
     Label5 = label("Label5"), Label7 = label("Label7"), Label8 = label("Label8"), Label9 = label("Label9");
 
     // Screen readers read the displays by these names; the password box by its heading.
-    new DisplayGroup(Label2->text(), {C1, C2, C3}, m_digits, m_client);
-    new DisplayGroup(Label3->text(), {T1, T2}, m_digits, m_client);
-    new DisplayGroup(Label9->text(), {R1, R2, R3}, m_digits, m_client);
+    new DisplayGroup(Label2->text(), {C1, C2, C3}, m_digits, client);
+    new DisplayGroup(Label3->text(), {T1, T2}, m_digits, client);
+    new DisplayGroup(Label9->text(), {R1, R2, R3}, m_digits, client);
     Text1->setAccessibleName(Label8->text());
 
     connect(Command1, &ClickButton::MouseUp, this, [this](short button, short shift, int x, int y) {
@@ -195,9 +190,9 @@ void Form1::Form_Unload(short &Cancel)
     box.setObjectName(QStringLiteral("exitQuestion"));
     box.setDefaultButton(QMessageBox::Yes);
     DesktopWindow::keepNormal(&box);
-    const int answer = box.exec() == QMessageBox::Yes ? MessageBoxYes : MessageBoxNo;
+    const bool yes = box.exec() == QMessageBox::Yes;
     Cancel = -1;
-    if (answer == MessageBoxYes) {
+    if (yes) {
         Timer1->setInterval(0);
         Timer2->setInterval(0);
         endProgram();
@@ -282,7 +277,7 @@ void Form1::Timer1_Timer()
     m_digits.ShowDigit(T2, 0);
     // The name prompt builds its window before this one would repaint: the 00 goes first, and
     // out to the display server at once rather than with the prompt's first request.
-    m_client->repaint(T1->geometry() | T2->geometry());
+    T1->parentWidget()->repaint(T1->geometry() | T2->geometry());
     QGuiApplication::sync();
     Command1->setEnabled(false);
     ShowPassword();
@@ -378,11 +373,8 @@ void Form1::CheckRecord()
     ClickCount.reset();
 }
 
-void Form1::Command1_MouseUp(short Button, short Shift, int X, int Y)
+void Form1::Command1_MouseUp(short Button, short /*Shift*/, int /*X*/, int /*Y*/)
 {
-    Q_UNUSED(Shift)
-    Q_UNUSED(X)
-    Q_UNUSED(Y)
     const QString mouseSet = SettingsStore::GetSetting(AppName, SectionName, SettingsKeys::MouseSet);
     if (Button != GameRules::countingButton(mouseSet))
         return;

@@ -86,7 +86,6 @@ private:
     QString programFolderPath(const QString &fileName) const;
 
     DigitDisplay m_digits;
-    QWidget *m_client = nullptr;
     std::unique_ptr<Component::Control> Vers;
     bool m_centredWithFrame = false;
 };

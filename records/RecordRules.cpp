@@ -1,20 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "RecordRules.h"
 
+#include <QRegularExpression>
+
 double RecordRules::readNumber(const QString &text)
 {
-    QString number;
-    for (const QChar c : text) {
-        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r')
-            continue;
-        const bool sign = number.isEmpty() && (c == u'+' || c == u'-');
-        if (!sign && !(c >= u'0' && c <= u'9') && !(c == u'.' && !number.contains(u'.')))
-            break;
-        number += c;
-    }
-    if (number.endsWith(u'.'))
-        number.chop(1);
-    return number.toDouble(); // 0 for a lone sign or nothing at all
+    // Blanks are skipped anywhere, between digits too.
+    static const QRegularExpression blanks(QStringLiteral("[ \t\n\r]"));
+    static const QRegularExpression number(QStringLiteral("^[+-]?[0-9]*(\\.[0-9]*)?"));
+    return number.match(QString(text).remove(blanks)).captured().toDouble(); // 0 for a lone sign or nothing at all
 }
 
 bool RecordRules::isNewRecord(const QString &countText, const QString &storedRecord)

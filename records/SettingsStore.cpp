@@ -64,8 +64,10 @@ bool rewritesWhole(QByteArrayView bytes)
             const char c = value[i];
             if (c == '\\' ? ++i == value.size() || !std::strchr("\\\"'?abfnrtvx01234567", value[i]) : c == ';' && quotes % 2 == 0)
                 return false;
-            if (c == '"')
-                lastQuote = (++quotes, i);
+            if (c == '"') {
+                ++quotes;
+                lastQuote = i;
+            }
         }
         if (quotes != 0 && (quotes != 2 || !value.startsWith('"') || lastQuote != value.size() - 1))
             return false;
@@ -114,7 +116,11 @@ bool lockFolder(int fd, const QDeadlineTimer &deadline)
         return true;
     const auto granted = std::make_shared<std::promise<void>>();
     std::future<void> wait = granted->get_future();
-    std::thread([waiting = ::dup(fd), granted] { ::flock(waiting, LOCK_EX), ::close(waiting), granted->set_value(); }).detach();
+    std::thread([waiting = ::dup(fd), granted] {
+        ::flock(waiting, LOCK_EX);
+        ::close(waiting);
+        granted->set_value();
+    }).detach();
     return wait.wait_for(std::chrono::milliseconds(qMax<qint64>(deadline.remainingTime(), 0))) == std::future_status::ready;
 }
 

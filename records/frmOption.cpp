@@ -6,9 +6,7 @@
 #include "SettingsStore.h"
 #include "DesignTable.h"
 #include "DesktopWindow.h"
-#include "TaskBar.h"
 
-#include <QButtonGroup>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -37,19 +35,15 @@ frmOption::frmOption()
 {
     setObjectName(QStringLiteral("frmOption"));
     setWindowTitle(QString::fromUtf8(Design.caption));
-    setAttribute(Qt::WA_DeleteOnClose, false);
     setFixedSize(Twips::size(Design.clientWidth, Design.clientHeight));
 
-    TaskBar::leaveOff(this);
+    DesktopWindow::leaveTaskBar(this);
     DesktopWindow::keepNormal(this);
     const QHash<QString, QWidget *> controls = DesignTable::build(this, Design.controls);
     Option1 = qobject_cast<QRadioButton *>(controls.value(QStringLiteral("Option1")));
     Option2 = qobject_cast<QRadioButton *>(controls.value(QStringLiteral("Option2")));
     Command1 = qobject_cast<QPushButton *>(controls.value(QStringLiteral("Command1")));
     Command2 = qobject_cast<QPushButton *>(controls.value(QStringLiteral("Command2")));
-    auto *group = new QButtonGroup(this);
-    group->addButton(Option1);
-    group->addButton(Option2);
 
     setTabOrder(Option1, Option2);
     setTabOrder(Option2, Command1);

@@ -8,12 +8,10 @@
 #include "Resources.h"
 #include "DesignTable.h"
 #include "DesktopWindow.h"
-#include "TaskBar.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QEventLoop>
-#include <QFont>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
@@ -60,8 +58,6 @@ constexpr Colour Background = systemColour(15);
 constexpr Colour Red = rgb(0xFF0000);
 constexpr Colour Highlight = systemColour(13);
 
-const char *const MailScheme = "mailto:";
-
 void setTextColour(QLabel *label, const Colour &colour)
 {
     QPalette p = label->palette();
@@ -89,7 +85,7 @@ Form1::Form1()
     setPalette(background);
     setAutoFillBackground(true);
 
-    TaskBar::leaveOff(this);
+    DesktopWindow::leaveTaskBar(this);
     DesktopWindow::keepNormal(this);
     DesignTable::substituteFaces();
     const QHash<QString, QWidget *> controls = DesignTable::build(this, Design.controls, [](const Control &design, QWidget *parent) {
@@ -98,9 +94,7 @@ Form1::Form1()
         return link ? new LinkLabel(parent) : nullptr;
     });
     auto label = [&controls](const char *name) { return qobject_cast<QLabel *>(controls.value(text(name))); };
-    Label1 = label("Label1");
     Label2 = label("Label2");
-    Label3 = label("Label3");
     Label4 = label("Label4");
     Label5 = static_cast<LinkLabel *>(label("Label5"));
     Label6 = static_cast<LinkLabel *>(label("Label6"));
@@ -177,26 +171,16 @@ void Form1::Label5_MouseUp() { setTextColour(Label5, Highlight); }
 void Form1::Label6_MouseDown() { setTextColour(Label6, Red); }
 void Form1::Label6_MouseUp() { setTextColour(Label6, Highlight); }
 
-void Form1::Label5_Click()
-{
-    try {
-        OpenLink(text(VLVER_HOME_PAGE));
-    } catch (...) {
-    }
-}
-
-void Form1::Label6_Click()
-{
-    try {
-        OpenLink(text(MailScheme) + text(VLVER_MAIL_ADDRESS));
-    } catch (...) {
-    }
-}
+void Form1::Label5_Click() { OpenLink(text(VLVER_HOME_PAGE)); }
+void Form1::Label6_Click() { OpenLink(text("mailto:" VLVER_MAIL_ADDRESS)); }
 
 void Form1::OpenLink(const QString &document)
 {
-    // The desktop opens it in its own process; whether it could is not our concern.
-    QDesktopServices::openUrl(QUrl(document, QUrl::StrictMode));
+    // The desktop opens it in its own process; whether it could, or why not, is not our concern.
+    try {
+        QDesktopServices::openUrl(QUrl(document, QUrl::StrictMode));
+    } catch (...) {
+    }
 }
 
 } // namespace VLVer

@@ -23,9 +23,7 @@ public:
     // Returns at once; the window destroys itself when the user closes it.
     void showModeless();
 
-    QLabel *Label1 = nullptr;
     QLabel *Label2 = nullptr;
-    QLabel *Label3 = nullptr;
     QLabel *Label4 = nullptr;
     LinkLabel *Label5 = nullptr;
     LinkLabel *Label6 = nullptr;

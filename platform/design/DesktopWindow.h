@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// What every desktop must leave alone on our windows: their design size and normal state, and a
-// modal window's place above its opener. Header-only, like TaskBar.h.
+// What every desktop must leave alone on our windows: their design size and normal state, a
+// modal window's place above its opener, and a tool window's absence from the task bar.
 #pragma once
 
 #include <QGuiApplication>
@@ -8,6 +8,9 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 #include <memory>
 
 namespace DesktopWindow {
@@ -63,6 +66,34 @@ inline void stayAbove(QWidget *window, QWidget *opener)
     QWindow *handle = (window->winId(), window->windowHandle());
     if (opener && opener->window() != window)
         handle->setTransientParent(opener->window()->windowHandle());
+}
+
+// Gives a tool window the state that task bars honour before it is first mapped; Qt keeps states
+// already on an unmapped window when it adds its own. Only X11 has such a state. Its type, too:
+// window managers give a utility window minimize and maximize buttons, while a torn-off toolbar,
+// the X11 name for a tool window, gets a close button only.
+inline void leaveTaskBar(QWidget *window)
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return;
+    xcb_connection_t *connection = x11->connection();
+    auto atom = [connection](const char *name) {
+        const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, false, uint16_t(qstrlen(name)), name);
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+        const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return result;
+    };
+    const xcb_atom_t state = atom("_NET_WM_STATE");
+    const xcb_atom_t skipTaskBar = atom("_NET_WM_STATE_SKIP_TASKBAR");
+    if (state == XCB_ATOM_NONE || skipTaskBar == XCB_ATOM_NONE)
+        return;
+    const auto id = xcb_window_t(window->winId()); // creates the native window, still unmapped
+    xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, 1, &skipTaskBar);
+    const xcb_atom_t types[] = {atom("_NET_WM_WINDOW_TYPE_TOOLBAR"), atom("_NET_WM_WINDOW_TYPE_UTILITY")};
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 2, types);
+    xcb_flush(connection);
 }
 
 } // namespace DesktopWindow

@@ -8,38 +8,27 @@
 
 #include <new>
 
-FailureApplication::FailureApplication(int &argc, char **argv)
-    : QApplication(argc, argv)
-{
-}
-
 bool FailureApplication::notify(QObject *receiver, QEvent *event)
 {
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (...) {
-        reportCurrentException();
-        return false;
-    }
+    bool handled = false;
+    dispatchHandler([&] { handled = QApplication::notify(receiver, event); });
+    return handled;
 }
 
 void FailureApplication::reportCurrentException()
 {
+    QString what;
     try {
         throw;
     } catch (const Failure &failure) {
-        reportFailure(failure.message());
+        what = failure.message();
     } catch (const std::bad_alloc &) {
-        reportFailure(QStringLiteral("メモリが不足しています。"));
+        what = QStringLiteral("メモリが不足しています。");
     } catch (const std::exception &e) {
-        reportFailure(QString::fromLocal8Bit(e.what()));
+        what = QString::fromLocal8Bit(e.what());
     } catch (...) {
-        reportFailure(QStringLiteral("原因不明のエラーが発生しました。"));
+        what = QStringLiteral("原因不明のエラーが発生しました。");
     }
-}
-
-void FailureApplication::reportFailure(const QString &what)
-{
     // Above the window whose handler failed, where the player is looking.
     QMessageBox box(QMessageBox::Critical, QStringLiteral("zndr"), what, QMessageBox::Ok, activeWindow());
     box.setObjectName(QStringLiteral("failureBox"));

@@ -4,17 +4,14 @@
 
 #include <QApplication>
 
-#include <exception>
-
 class FailureApplication : public QApplication
 {
 public:
-    FailureApplication(int &argc, char **argv);
+    using QApplication::QApplication;
 
     bool notify(QObject *receiver, QEvent *event) override;
 
-    // Shows the message box that names what failed; the program carries on.
-    static void reportFailure(const QString &what);
+    // Shows the message box that names the failure being handled; the program carries on.
     static void reportCurrentException();
 };
 

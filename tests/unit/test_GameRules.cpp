@@ -115,6 +115,17 @@ void TestGameRules::numberReading_data()
     QTest::newRow("fraction") << "12.5x" << 12.5;
     QTest::newRow("negative") << "-3" << -3.0;
     QTest::newRow("huge") << "123456789012345" << 123456789012345.0;
+    QTest::newRow("blanks between digits") << "1 2\t3\r\n4" << 1234.0;
+    QTest::newRow("blanks before the sign") << " \t-4" << -4.0;
+    QTest::newRow("second point") << "1.2.3" << 1.2;
+    QTest::newRow("trailing point") << "5." << 5.0;
+    QTest::newRow("point first") << ".5" << 0.5;
+    QTest::newRow("lone sign") << "-" << 0.0;
+    QTest::newRow("sign and point") << "+." << 0.0;
+    QTest::newRow("second sign") << "--4" << 0.0;
+    QTest::newRow("sign after digits") << "5-3" << 5.0;
+    QTest::newRow("exponent") << "1e3" << 1.0;
+    QTest::newRow("full-width digit") << "\uFF15" << 0.0;
 }
 
 void TestGameRules::numberReading()
