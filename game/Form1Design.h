@@ -16,7 +16,6 @@ constexpr Font BoldItalic18{.points = 18, .bold = true, .italic = true};
 constexpr Font BoldItalic1575{.points = 15.75, .bold = true, .italic = true};
 constexpr Colour Black = rgb(0x000000), White = rgb(0xFFFFFF);
 
-// Front first: a control overlapping a later one is drawn in front of it.
 inline constexpr Window Design{"Zandor", 8055, 3480, {
     {.name = "Vers", .kind = Kind::Invisible, .box = {120, 1800, 480, 480}},
     {.name = "Timer2", .kind = Kind::Invisible},

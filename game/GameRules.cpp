@@ -20,11 +20,7 @@ short GameRules::buttonNumber(Qt::MouseButton button)
 
 short GameRules::countingButton(const QString &mouseSet)
 {
-    if (mouseSet == QLatin1String("Left"))
-        return LeftButton;
-    if (mouseSet == QLatin1String("Right"))
-        return RightButton;
-    return LeftButton;
+    return mouseSet == QLatin1String("Right") ? RightButton : LeftButton;
 }
 
 QString GameRules::octalText(const VariantCounter &count)

@@ -28,7 +28,7 @@ public:
     {
         int slot;
         QString text;
-        bool operator==(const DigitStep &other) const { return slot == other.slot && text == other.text; }
+        bool operator==(const DigitStep &) const = default;
     };
     static QList<DigitStep> threeDigitSteps(const QString &decimalText);
 

@@ -11,9 +11,9 @@ IntervalTimer::IntervalTimer(QObject *parent)
 
 void IntervalTimer::setInterval(int milliseconds)
 {
-    m_interval = milliseconds;
+    m_timer.setInterval(milliseconds);
     if (milliseconds == 0)
         m_timer.stop();
     else
-        m_timer.start(milliseconds);
+        m_timer.start();
 }

@@ -13,7 +13,7 @@ public:
     explicit IntervalTimer(QObject *parent = nullptr);
 
     void setInterval(int milliseconds);
-    int interval() const { return m_interval; }
+    int interval() const { return m_timer.interval(); }
     bool isRunning() const { return m_timer.isActive(); }
 
 signals:
@@ -21,5 +21,4 @@ signals:
 
 private:
     QTimer m_timer;
-    int m_interval = 0;
 };

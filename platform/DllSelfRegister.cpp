@@ -11,15 +11,13 @@ short DLLSelfRegister(const QByteArray &libraryPath)
     const QString path = QFile::decodeName(libraryPath);
     if (QFile::encodeName(path) != libraryPath)
         return SelfRegisterStatus::CannotLoad;
+    short status = SelfRegisterStatus::CannotLoad;
     try {
         ComponentLibrary library(path);
-        try {
-            library.registerServer();
-        } catch (const std::exception &) {
-            return SelfRegisterStatus::RegistrationFailed;
-        }
+        status = SelfRegisterStatus::RegistrationFailed;
+        library.registerServer();
+        return SelfRegisterStatus::Ok;
     } catch (const std::exception &) {
-        return SelfRegisterStatus::CannotLoad;
+        return status;
     }
-    return SelfRegisterStatus::Ok;
 }

@@ -3,16 +3,16 @@
 #pragma once
 
 #include "ComponentInterface.h"
+#include "VL_Ver_Cnt.h"
 
 namespace VLVer {
 
 class ControlFactory final : public Component::Factory
 {
 public:
-    static ControlFactory &instance();
-
-    std::unique_ptr<Component::Control> create() override;
-    void lock(bool locked) override;
+    std::unique_ptr<Component::Control> create() override { return std::make_unique<VL_Ver_Cnt>(); }
+    // An unlock without a lock must not drive the count negative.
+    void lock(bool locked) override { s_locks = locked ? s_locks + 1 : qMax(0, s_locks - 1); }
 
     // Controls and about windows, shown or held.
     static void objectCreated() { ++s_objects; }

@@ -6,11 +6,6 @@
 
 namespace VLVer {
 
-LinkLabel::LinkLabel(QWidget *parent)
-    : QLabel(parent)
-{
-}
-
 void LinkLabel::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton)

@@ -11,7 +11,7 @@ namespace VLVer {
 class LinkLabel final : public QLabel
 {
 public:
-    explicit LinkLabel(QWidget *parent);
+    using QLabel::QLabel;
 
     std::function<void()> onMouseDown;
     std::function<void()> onMouseUp;

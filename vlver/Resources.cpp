@@ -20,12 +20,8 @@ VLVER_EMBED(".rsrc.ICON.1.32", "vlver_icon32", VLVER_ICON32_FILE);
 VLVER_EMBED(".rsrc.ICON.1.16", "vlver_icon16", VLVER_ICON16_FILE);
 VLVER_EMBED(".rsrc.BITMAP.30000", "vlver_toolbox", VLVER_TOOLBOX_FILE);
 
-#define VLVER_SECTION_SYMBOLS(symbol)                                                          \
-    extern "C" __attribute__((visibility("hidden"))) const char symbol##_begin[];             \
-    extern "C" __attribute__((visibility("hidden"))) const char symbol##_end[]
-
-VLVER_SECTION_SYMBOLS(vlver_icon32);
-VLVER_SECTION_SYMBOLS(vlver_icon16);
+extern "C" __attribute__((visibility("hidden"))) const char vlver_icon32_begin[], vlver_icon32_end[];
+extern "C" __attribute__((visibility("hidden"))) const char vlver_icon16_begin[], vlver_icon16_end[];
 
 namespace VLVer {
 

@@ -46,7 +46,8 @@ COMPONENT_EXPORT void DllUnregisterServer()
 
 COMPONENT_EXPORT Component::Factory *DllGetClassObject(const QUuid &clsid)
 {
-    return clsid == VersionControl::ClassId ? &VLVer::ControlFactory::instance() : nullptr;
+    static VLVer::ControlFactory factory;
+    return clsid == VersionControl::ClassId ? &factory : nullptr;
 }
 
 COMPONENT_EXPORT bool DllCanUnloadNow()

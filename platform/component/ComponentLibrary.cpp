@@ -17,10 +17,15 @@
 
 using Component::fail;
 
-QString ComponentLibrary::distrust(const QString &canonicalPath)
+namespace {
+
+// Why another user could have changed the file, from it up to the root: an entry that belongs to
+// someone other than the player or root, or that others may write to. Empty when trusted. A
+// sticky folder passes, since others cannot replace what they do not own in it; the entry below
+// it was checked before it.
+QString distrust(const QString &canonicalPath)
 {
     const uid_t player = ::geteuid();
-    // From the file up to the root; a sticky folder passes for the entry below it, checked before it.
     for (QString part = canonicalPath, below;; below = part, part = QFileInfo(part).path()) {
         struct stat st{};
         if (::stat(QFile::encodeName(part).constData(), &st) != 0)
@@ -36,7 +41,7 @@ QString ComponentLibrary::distrust(const QString &canonicalPath)
 
 // The loader maps a library without looking at the file's length, and touching a page past
 // its end kills the process with SIGBUS; so a cut-off file must be refused before dlopen.
-bool ComponentLibrary::isTruncatedElf(const QString &path)
+bool isTruncatedElf(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -59,6 +64,8 @@ bool ComponentLibrary::isTruncatedElf(const QString &path)
     }
     return false;
 }
+
+} // namespace
 
 ComponentLibrary::ComponentLibrary(const QString &path)
 {
@@ -94,14 +101,10 @@ QFunctionPointer ComponentLibrary::entryPoint(const char *name)
 
 std::unique_ptr<Component::Control> ComponentLibrary::createControl(const QUuid &clsid)
 {
-    return ComponentLibrary(ComponentRegistry::findServer(clsid)).create(clsid);
-}
-
-std::unique_ptr<Component::Control> ComponentLibrary::create(const QUuid &clsid)
-{
-    Component::Factory *factory = reinterpret_cast<decltype(&DllGetClassObject)>(entryPoint("DllGetClassObject"))(clsid);
+    ComponentLibrary library(ComponentRegistry::findServer(clsid));
+    Component::Factory *factory = reinterpret_cast<decltype(&DllGetClassObject)>(library.entryPoint("DllGetClassObject"))(clsid);
     if (!factory)
-        fail(QStringLiteral("ライブラリ %1 はクラス %2 を作れません。").arg(m_library.fileName(), ComponentRegistry::key(clsid)));
+        fail(QStringLiteral("ライブラリ %1 はクラス %2 を作れません。").arg(library.m_library.fileName(), ComponentRegistry::key(clsid)));
     return factory->create();
 }
 

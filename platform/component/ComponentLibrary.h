@@ -16,17 +16,8 @@ public:
 
     // A control of the class, from the library that the registry names for it.
     static std::unique_ptr<Component::Control> createControl(const QUuid &clsid);
-    std::unique_ptr<Component::Control> create(const QUuid &clsid);
     // Runs the library's DllRegisterServer, or DllUnregisterServer.
     void registerServer(bool unregister = false);
-
-    // Why another user could have changed the file: it or a folder above it belongs to someone
-    // other than the player or root, or others may write to it (a sticky folder may be written
-    // to: others cannot replace what they do not own in it). Empty when trusted.
-    static QString distrust(const QString &canonicalPath);
-    // True for an ELF file cut short of its loadable segments, which the loader would map
-    // and then fault on.
-    static bool isTruncatedElf(const QString &path);
 
 private:
     QFunctionPointer entryPoint(const char *name);

@@ -25,8 +25,6 @@ namespace {
 
 constexpr qint64 MaximumSize = 1024 * 1024;
 const QString Classes = QStringLiteral("classes");
-const QString ProgIds = QStringLiteral("progIds");
-const QString TypeLibs = QStringLiteral("typeLibs");
 
 QString g_machineOverride;
 bool g_writeMachine = false;
@@ -136,7 +134,7 @@ QJsonObject ComponentRegistry::parse(const QByteArray &bytes, const QString &ori
     if (!document.isObject())
         damaged(origin, QStringLiteral("オブジェクトではありません。"));
     const QJsonObject layer = document.object();
-    for (const QString &group : {Classes, ProgIds, TypeLibs}) {
+    for (const QString &group : {Classes, QStringLiteral("progIds"), QStringLiteral("typeLibs")}) {
         if (layer.contains(group) && !layer.value(group).isObject())
             damaged(origin, QStringLiteral("\"%1\" がオブジェクトではありません。").arg(group));
     }

@@ -134,11 +134,9 @@ QHash<QString, QWidget *> build(QWidget *client, std::span<const Control> contro
             setColour(box, QPalette::Base, design.back);
         } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
             button->setText(caption);
-            if (auto *push = qobject_cast<QPushButton *>(button)) {
-                // No button of a design is the window's default one.
+            // No button of a design is the window's default one, not even in a dialog.
+            if (auto *push = qobject_cast<QPushButton *>(button))
                 push->setAutoDefault(false);
-                push->setDefault(false);
-            }
             button->setChecked(design.flags & Selected);
             setColour(button, QPalette::ButtonText, design.text);
         } else if (auto *frame = qobject_cast<QGroupBox *>(widget)) {

@@ -2,7 +2,10 @@
 #include "HelpFile.h"
 
 #include "Failure.h"
-#include "TextFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
 
 namespace {
 const QByteArray Signature = QByteArrayLiteral("ZNDRHELP 1");
@@ -21,15 +24,15 @@ QString trimmedBody(const QStringList &lines)
 
 HelpFile HelpFile::load(const QString &path)
 {
+    // A pipe or a device would block the open or never end, so only a regular file is opened.
+    QFile file(path);
     QByteArray bytes;
-    switch (TextFile::read(path, MaximumSize, bytes)) {
-    case TextFile::Problem::None:
-        break;
-    case TextFile::Problem::TooLarge:
-        throw Failure(QStringLiteral("ヘルプ ファイル %1 は大きすぎます。").arg(path));
-    default:
+    if (QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly))
+        bytes = file.read(MaximumSize + 1);
+    if (!file.isOpen() || file.error() != QFileDevice::NoError)
         throw Failure(QStringLiteral("ヘルプ ファイル %1 を開けません。").arg(path));
-    }
+    if (bytes.size() > MaximumSize)
+        throw Failure(QStringLiteral("ヘルプ ファイル %1 は大きすぎます。").arg(path));
     try {
         // Bytes that are not text fail here, with every other sign of a damaged file.
         return parse(bytes);
@@ -42,10 +45,10 @@ HelpFile HelpFile::parse(const QByteArray &content)
 {
     if (content.size() > MaximumSize)
         throw Failure(QStringLiteral("help file too large"));
-    const auto decoded = TextFile::decode(content);
-    if (!decoded)
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(content);
+    if (utf8.hasError() || text.contains(QChar(0)))
         throw Failure(QStringLiteral("help file is not UTF-8 text"));
-    const QString &text = *decoded;
 
     QStringList lines = text.split(QLatin1Char('\n'));
     for (QString &line : lines) {
@@ -56,30 +59,24 @@ HelpFile HelpFile::parse(const QByteArray &content)
         throw Failure(QStringLiteral("help file signature missing"));
 
     HelpFile help;
-    QStringList body;
-    bool inTopic = false;
-    auto finishTopic = [&] {
-        if (inTopic)
-            help.topics.last().body = trimmedBody(body);
-        body.clear();
-    };
+    QList<QStringList> bodies; // one a topic
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
         if (line.startsWith(QLatin1String("=="))) {
-            finishTopic();
             help.topics.append({line.mid(2).trimmed(), QString()});
-            inTopic = true;
+            bodies.append(QStringList());
         } else if (line.startsWith(QLatin1Char('#'))) {
             continue;
-        } else if (!inTopic && line.startsWith(QLatin1Char('='))) {
+        } else if (!bodies.isEmpty()) {
+            bodies.last().append(line);
+        } else if (line.startsWith(QLatin1Char('='))) {
             help.title = line.mid(1).trimmed();
-        } else if (inTopic) {
-            body.append(line);
         } else if (!line.trimmed().isEmpty()) {
             throw Failure(QStringLiteral("text before the first topic"));
         }
     }
-    finishTopic();
+    for (qsizetype i = 0; i < bodies.size(); ++i)
+        help.topics[i].body = trimmedBody(bodies.at(i));
     if (help.topics.isEmpty())
         throw Failure(QStringLiteral("help file has no topics"));
     return help;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "HelpWindow.h"
 
+#include "HelpFile.h"
+
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QTabWidget>
@@ -10,10 +12,7 @@
 HelpWindow::HelpWindow(const QString &path, const HelpFile &help)
     : QWidget(nullptr, Qt::Window)
     , m_path(path)
-    , m_help(help)
     , m_tabs(new QTabWidget(this))
-    , m_topics(new QListWidget)
-    , m_text(new QTextBrowser)
 {
     setObjectName(QStringLiteral("helpWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -22,28 +21,29 @@ HelpWindow::HelpWindow(const QString &path, const HelpFile &help)
 
     auto *contents = new QWidget;
     auto *row = new QHBoxLayout(contents);
-    row->addWidget(m_topics, 1);
-    row->addWidget(m_text, 2);
+    auto *topics = new QListWidget;
+    auto *text = new QTextBrowser;
+    row->addWidget(topics, 1);
+    row->addWidget(text, 2);
     m_tabs->addTab(contents, QStringLiteral("目次(&C)"));
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
 
-    for (const HelpTopic &topic : help.topics)
-        m_topics->addItem(topic.heading);
-    connect(m_topics, &QListWidget::currentRowChanged, this, &HelpWindow::showTopic);
-    m_topics->setCurrentRow(0);
+    // Each item carries its topic's body.
+    for (const HelpTopic &topic : help.topics) {
+        auto *item = new QListWidgetItem(topic.heading, topics);
+        item->setData(Qt::UserRole, topic.body);
+    }
+    connect(topics, &QListWidget::currentItemChanged, text, [text](QListWidgetItem *item) {
+        if (item)
+            text->setPlainText(item->data(Qt::UserRole).toString());
+    });
+    topics->setCurrentRow(0);
     resize(560, 380);
 }
 
 void HelpWindow::showTab(int index)
 {
     m_tabs->setCurrentIndex(index >= 0 && index < m_tabs->count() ? index : 0);
-}
-
-void HelpWindow::showTopic(int row)
-{
-    if (row < 0 || row >= m_help.topics.size())
-        return;
-    m_text->setPlainText(m_help.topics.at(row).body);
 }

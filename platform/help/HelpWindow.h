@@ -2,13 +2,10 @@
 // The help engine's topics window: its first tab lists the topics of one help file.
 #pragma once
 
-#include "HelpFile.h"
-
 #include <QWidget>
 
-class QListWidget;
+class HelpFile;
 class QTabWidget;
-class QTextBrowser;
 
 class HelpWindow : public QWidget
 {
@@ -21,11 +18,6 @@ public:
     void showTab(int index);
 
 private:
-    void showTopic(int row);
-
     QString m_path;
-    HelpFile m_help;
     QTabWidget *m_tabs;
-    QListWidget *m_topics;
-    QTextBrowser *m_text;
 };
