@@ -156,11 +156,19 @@ def wayland_game(opts):
             image = s.screenshot()
             return any(sum(image.pixel(centre[0] + dx, centre[1] + dy)) < 150
                        for dx in range(-30, 30) for dy in range(-4, 5))
+        # weston puts a click where the last motion it has handled left the pointer: the pointer
+        # settles over the button before the first click. It enters the window only once play
+        # has begun: clicks after an entry during the countdown are not counted here yet.
         wait_until(enabled, 10, interval=0.1, what="Click Me to be enabled")
-        s.run(["xdotool", "mousemove", str(centre[0]), str(centre[1]),
-               "click", "--repeat", "7", "--delay", "120", "1"])
-        shown = s.read_display(s.screenshot(), "C1", "C2", "C3")
-        check(None not in shown and shown != [0, 0, 0], f"the count display shows {shown}")
+        s.run(["xdotool", "mousemove", str(centre[0]), str(centre[1]), "sleep", "0.1",
+               "mousemove_relative", "--", "1", "0", "sleep", "0.1", "mousemove_relative", "--", "-1", "0",
+               "sleep", "0.1", "click", "--repeat", "7", "--delay", "120", "1"])
+        shown = []
+
+        def counted():
+            shown[:] = s.read_display(s.screenshot(), "C1", "C2", "C3")
+            return None not in shown and shown != [0, 0, 0]
+        wait_until(counted, 5, interval=0.1, what="the count display to show the clicks")
         # The prompt opens centred over the main window; the screen reader's view finds it.
         import pyatspi
         wait_until(lambda: (accessible_window(s, PROMPT_TITLE) or None)
