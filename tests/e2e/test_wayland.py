@@ -157,8 +157,8 @@ def wayland_game(opts):
             return any(sum(image.pixel(centre[0] + dx, centre[1] + dy)) < 150
                        for dx in range(-30, 30) for dy in range(-4, 5))
         # weston puts a click where the last motion it has handled left the pointer: the pointer
-        # settles over the button before the first click. It enters the window only once play
-        # has begun: clicks after an entry during the countdown are not counted here yet.
+        # settles over the button before the first click. It goes there only once play has
+        # begun, since its dark arrow over the caption would pass for the enabled caption.
         wait_until(enabled, 10, interval=0.1, what="Click Me to be enabled")
         s.run(["xdotool", "mousemove", str(centre[0]), str(centre[1]), "sleep", "0.1",
                "mousemove_relative", "--", "1", "0", "sleep", "0.1", "mousemove_relative", "--", "-1", "0",
