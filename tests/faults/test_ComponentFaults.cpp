@@ -227,8 +227,8 @@ void TestComponentFaults::libraryOthersCouldReplaceIsNeverLoaded()
     TempHome home;
     ComponentRegistry::setMachineFile(home.path() + QStringLiteral("/machine/components.json"));
     QString folder = home.path();
-    for (const QString &spec : folders) {
-        const QStringList parts = spec.split(QLatin1Char(':'));
+    for (const QString &entry : folders) {
+        const QStringList parts = entry.split(QLatin1Char(':'));
         folder = makeFolder(folder, parts.at(0), mode_t(parts.at(1).toInt(nullptr, 8)), parts.size() > 2 ? uid_t(parts.at(2).toUInt()) : uid_t(-1));
     }
     // Planted code that shows when it runs.
