@@ -10,7 +10,9 @@ from harness import (BUTTON_RECT, COUNTDOWN_AREA, PROMPT_TITLE, Session, TestFai
                      decode_digits, main, parse_kv, wait_until)
 
 TOLERANCE = 0.060  # seconds: a few polls of the watcher plus a repaint
-CLICK_SHARE_MS = 8900  # how long the fast clicker runs after play begins, of the 10 s window
+# How long the fast clicker runs after play begins, of the 10 s window. The rest is the time a
+# loaded machine may take to read the last releases before the game ends, up to 2 s.
+CLICK_SHARE_MS = 8000
 NAME = "Alice"
 PACED_GAP_US = 3000  # pause after each click of the paced game: about 300 a second
 

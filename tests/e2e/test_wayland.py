@@ -58,8 +58,12 @@ def still_running(s, what):
     # A frame drawn after the press is what a broken maximize dies of: make the main window draw.
     s.key("alt+g")
     s.key("Escape")
-    wait_until(lambda: s.read_display(s.screenshot(), "C1", "C2", "C3") == [0, 0, 0], 5,
-               what=f"the count display after {what}")
+    def reads_000():
+        try:
+            return s.read_display(s.screenshot(), "C1", "C2", "C3") == [0, 0, 0]
+        except TestFailure:  # the menu, still closing, over the digits
+            return False
+    wait_until(reads_000, 5, what=f"the count display after {what}")
     check(s.alive(), f"the program ended after {what}: status {s.program.returncode}")
 
 
