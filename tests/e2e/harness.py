@@ -383,12 +383,16 @@ class Session:
         env.update(self.extra_env)
         return env
 
-    def start(self):
+    def spawn_program(self):
+        """Starts the program in the session's folder, its output in zndr.log there."""
         self.program_log = os.path.join(self.tmp, "zndr.log")
         binary = os.path.join(self.bin, "zndr")
         check(os.access(binary, os.X_OK), f"no program at {binary}")
         self.program = self.spawn([binary], env=self.program_env(), cwd=self.tmp,
                                   stdout=open(self.program_log, "wb"), stderr=subprocess.STDOUT)
+
+    def start(self):
+        self.spawn_program()
         try:
             self.window = self.find_window("^Zandor$", timeout=20)
         except TestFailure:

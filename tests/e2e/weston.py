@@ -10,7 +10,7 @@ import os
 import re
 import subprocess
 
-from harness import CLIENT_WIDTH, Session, TestFailure, check, wait_until
+from harness import CLIENT_WIDTH, Session, TestFailure, wait_until
 
 BACKGROUND = (0x30, 0x50, 0x70)
 PARK_AREA = 48  # the bottom-left corner, where the pointer waits between actions
@@ -80,11 +80,7 @@ class WestonSession(Session):
         return env
 
     def start(self):
-        self.program_log = os.path.join(self.tmp, "zndr.log")
-        binary = os.path.join(self.bin, "zndr")
-        check(os.access(binary, os.X_OK), f"no program at {binary}")
-        self.program = self.spawn([binary], env=self.program_env(), cwd=self.tmp,
-                                  stdout=open(self.program_log, "wb"), stderr=subprocess.STDOUT)
+        self.spawn_program()
         wait_until(self._main_window_painted, 20, interval=0.1, what="the main window's first paint")
 
     def _main_window_painted(self):
