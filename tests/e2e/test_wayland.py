@@ -160,13 +160,11 @@ def wayland_game(opts):
             image = s.screenshot()
             return any(sum(image.pixel(centre[0] + dx, centre[1] + dy)) < 150
                        for dx in range(-30, 30) for dy in range(-4, 5))
-        # weston puts a click where the last motion it has handled left the pointer: the pointer
-        # settles over the button before the first click. It goes there only once play has
-        # begun, since its dark arrow over the caption would pass for the enabled caption.
+        # The pointer goes over the button only once play has begun: its dark arrow over the
+        # caption would pass for the enabled caption.
         wait_until(enabled, 10, interval=0.1, what="Click Me to be enabled")
-        s.run(["xdotool", "mousemove", str(centre[0]), str(centre[1]), "sleep", "0.1",
-               "mousemove_relative", "--", "1", "0", "sleep", "0.1", "mousemove_relative", "--", "-1", "0",
-               "sleep", "0.1", "click", "--repeat", "7", "--delay", "120", "1"])
+        s.point_at(*centre)
+        s.run(["xdotool", "click", "--repeat", "7", "--delay", "120", "1"])
         shown = []
 
         def counted():

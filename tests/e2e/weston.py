@@ -120,6 +120,25 @@ class WestonSession(Session):
     def click(self, x, y):
         self.run(["xdotool", "mousemove", str(x), str(y), "sleep", "0.1", "click", "1"])
 
+    def point_at(self, x, y):
+        """Puts the pointer at x, y and returns once weston has drawn it there. weston places a
+        click where the last motion it handled left the pointer, and now and then the first motion
+        of a session never reaches it: that one is sent again."""
+        before = self.screenshot()
+
+        def drawn():
+            now = self.screenshot()
+            return any(now.pixel(px, py) != before.pixel(px, py)
+                       for px in range(x - 2, x + 12) for py in range(y - 2, y + 20))
+        for _ in range(5):
+            self.run(["xdotool", "mousemove", str(x + 3), str(y + 3), "sleep", "0.05",
+                      "mousemove", str(x), str(y)])
+            try:
+                return wait_until(drawn, 1, interval=0.05, what="the pointer drawn")
+            except TestFailure:
+                continue
+        raise TestFailure(f"weston never drew the pointer at {x}, {y}")
+
     def settled(self, timeout=5):
         """A picture of the screen once two grabs in a row agree: every window drawn its last."""
         last = [self.screenshot()]
