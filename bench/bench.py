@@ -49,6 +49,7 @@ TARGET_MEMORY = 1.03
 TARGET_LATENCY_MEDIAN = 1.03
 TARGET_LATENCY_P99 = 1.10
 TARGET_INSTRUCTIONS_PER_CLICK = 1.02
+TARGET_INSTRUCTIONS_TO_IDLE = 1.02
 TARGET_LAST_TICK_MS = 2.0
 TARGET_HANDLER_SPREAD = 0.10
 
@@ -397,7 +398,8 @@ def click_throughput(opts):
 
 def callgrind_run(opts, name, argv, clicks, out):
     """Instructions of one run of argv under callgrind: started, a game played (the game) or its
-    button enabled (the reference), the pointer on the button and clicks released on it."""
+    button enabled (the reference), the pointer on the button and clicks released on it. With
+    clicks None: started and left idle, with no game and no input."""
     with Session(opts, f"bench-ir-{name}-{clicks}", settings=STORE, start=False) as s:
         s.program_log = os.path.join(s.tmp, "program.log")
         s.program = s.spawn(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", *argv],
@@ -409,14 +411,17 @@ def callgrind_run(opts, name, argv, clicks, out):
         wait_until(s._digits_painted, 120, interval=0.2, what=f"the {name} window's first paint")
         bx, by, bw, bh = BUTTON_RECT
         button = s.to_root(bx + bw // 2, by + bh // 2)
-        game = name == "game"
+        idle = clicks is None
+        clicks = clicks or 0
+        game = name == "game" and not idle
         if game:
             g = Game(s)
             g.start()
             play = g.wait_play()
             g.watcher.stop()
         # Each release confirmed by the program before the next goes out: all are counted.
-        s.inject("ack", s.window, "move", *button, *(("click", 1, clicks, 0, 10000) if clicks else ("sleep", 100)))
+        if not idle:
+            s.inject("ack", s.window, "move", *button, *(("click", 1, clicks, 0, 10000) if clicks else ("sleep", 100)))
         if game:
             time.sleep(max(0.0, play + 11.0 - time.monotonic()))
         time.sleep(2.0)
@@ -442,6 +447,16 @@ def instructions_per_click(opts, clicks):
         result[name] = {"per_click": (runs[clicks] - runs[0]) / clicks, "with": runs[clicks], "without": runs[0],
                         "without_again": again}
         log(f"callgrind {name}: {result[name]}")
+    return result
+
+
+def instructions_to_idle(opts, runs):
+    """Instructions of whole starts left idle 2 s after the first frame, game and reference in turns."""
+    result = {"game": [], "reference": []}
+    for i in range(runs):
+        for name, argv in (("game", game_program(opts)), ("reference", reference_program(opts))):
+            result[name].append(callgrind_run(opts, name, argv, None, os.path.join(opts.out, f"callgrind.idle.{name}.{i}")))
+    log(f"callgrind to idle: {result}")
     return result
 
 
@@ -560,7 +575,7 @@ def main():
     parser.add_argument("--endgame-rounds", type=int, default=60, help="games ended with a name prompt")
     parser.add_argument("--clicks", type=int, default=100, help="counted clicks under callgrind")
     parser.add_argument("--games", type=int, default=5, help="games for the clock figures")
-    parts = ["frame", "startup", "large", "latency", "instructions", "endgame", "handler", "clock", "clicks", "idle"]
+    parts = ["frame", "startup", "large", "latency", "instructions", "idle-instructions", "endgame", "handler", "clock", "clicks", "idle"]
     parser.add_argument("--only", action="append", choices=parts)
     args = parser.parse_args()
     bindir = os.path.join(os.path.abspath(args.build), "bin")
@@ -624,6 +639,16 @@ def main():
                          within(per, ((g["per_click"] - spread) / (r["per_click"] + spread),
                                       (g["per_click"] + spread) / (r["per_click"] - spread)),
                                 TARGET_INSTRUCTIONS_PER_CLICK)))
+        if "idle-instructions" in only:
+            ir = instructions_to_idle(opts, 3)
+            g, r = ir["game"], ir["reference"]
+            rows.append(("instructions to idle, callgrind, whole start left idle 2 s after the first frame (game / "
+                         f"reference, {len(g)} starts each)",
+                         f"{statistics.median(g) / statistics.median(r):.3f} (medians {statistics.median(g) / 1e6:.2f} M / "
+                         f"{statistics.median(r) / 1e6:.2f} M; lowest to highest {min(g) / max(r):.3f}–{max(g) / min(r):.3f})",
+                         f"≤ {TARGET_INSTRUCTIONS_TO_IDLE}",
+                         within(statistics.median(g) / statistics.median(r), (min(g) / max(r), max(g) / min(r)),
+                                TARGET_INSTRUCTIONS_TO_IDLE)))
         if "endgame" in only:
             late, prompt = end_of_game(opts, args.endgame_rounds)
             bounds = interval(statistics.median, (late,), paired=False)

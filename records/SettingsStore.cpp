@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
@@ -17,12 +18,41 @@
 #include <future>
 #include <memory>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <thread>
 #include <unistd.h>
 
 namespace {
 struct Descriptor { int fd; ~Descriptor() { fd < 0 || ::close(fd); } };
+
+// The texts last read from one file, by section and key, while the file's status is the one they
+// were read under: every change, in place or by a new file, moves its change time or its inode.
+// A release reads the mouse button this way at the cost of one stat, not a QSettings each time.
+struct Snapshot
+{
+    QString path;
+    struct stat status = {};
+    QHash<QString, QString> texts;
+};
+Snapshot g_snapshot;
+
+bool sameStatus(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size && a.st_mode == b.st_mode
+           && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec
+           && a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// File times advance in ticks of the system clock: a change within the tick of the last one
+// would leave them as they are, so a file changed that recently is read again next time.
+bool settled(const struct stat &status)
+{
+    struct timespec now = {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const auto ms = [](const struct timespec &t) { return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000; };
+    return ms(now) - qMax(ms(status.st_mtim), ms(status.st_ctim)) > 100;
+}
 
 QString textOf(const QVariant &value)
 {
@@ -159,6 +189,12 @@ QString SettingsStore::GetSetting(const QString &appName, const QString &section
     if (appName.isEmpty() || section.isEmpty())
         return QString();
     const QFileInfo info(filePath(appName));
+    struct stat status = {};
+    const bool found = ::stat(QFile::encodeName(info.filePath()).constData(), &status) == 0 && S_ISREG(status.st_mode);
+    const QString name = section + QLatin1Char('/') + key;
+    const bool current = found && g_snapshot.path == info.filePath() && sameStatus(status, g_snapshot.status);
+    if (const auto kept = g_snapshot.texts.constFind(name); current && kept != g_snapshot.texts.cend())
+        return *kept;
     if (info.exists() && (!info.isFile() || !info.isReadable()))
         throw Failure(QStringLiteral("設定ファイル %1 を読めません。").arg(info.filePath()));
     // QSettings keeps a failed write of this process pending, and tries it again here.
@@ -166,7 +202,13 @@ QString SettingsStore::GetSetting(const QString &appName, const QString &section
     if (settings.status() == QSettings::AccessError)
         throw Failure(QStringLiteral("設定ファイル %1 を読めません。").arg(info.filePath()));
     settings.beginGroup(section);
-    return textOf(settings.value(key));
+    const QString text = textOf(settings.value(key));
+    if (found && settled(status)) {
+        if (!current)
+            g_snapshot = {info.filePath(), status, {}};
+        g_snapshot.texts.insert(name, text);
+    }
+    return text;
 }
 
 bool SettingsStore::SaveSettings(const QString &appName, const QString &section,
@@ -177,6 +219,8 @@ bool SettingsStore::SaveSettings(const QString &appName, const QString &section,
         throw Failure(QStringLiteral("設定の名前が空のため、%1 を保存できません。").arg(values.value(0).first));
     const QString path = filePath(appName);
     const QFileInfo info(path);
+    // A write that fails can leave QSettings holding texts that the file does not.
+    g_snapshot = {};
     QString keptCopy;
     {
         if (!QDir().mkpath(info.absolutePath()))

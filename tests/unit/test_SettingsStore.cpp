@@ -32,6 +32,8 @@ private slots:
     void textsComeBackExactly();
     void absentKeyAndEmptyNames();
     void readsKeysWrittenByOtherPrograms();
+    void repeatedReadsSeeEveryChange_data();
+    void repeatedReadsSeeEveryChange();
     void storeFailuresAreRaised();
     void malformedFileIsKeptBeforeItIsRewritten_data();
     void malformedFileIsKeptBeforeItIsRewritten();
@@ -95,6 +97,49 @@ void TestSettingsStore::readsKeysWrittenByOtherPrograms()
     QTest::qWait(20);
     home.writeStore("[Zandor]\nRec(1)=58\nMouseSet=Left\n");
     QCOMPARE(SettingsStore::GetSetting(App, Section, QStringLiteral("MouseSet")), QStringLiteral("Left"));
+}
+
+void TestSettingsStore::repeatedReadsSeeEveryChange_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("rewritten in place, same size") << QStringLiteral("in place") << QStringLiteral("Right");
+    QTest::newRow("replaced by a file of the same size") << QStringLiteral("replaced") << QStringLiteral("Right");
+    QTest::newRow("removed") << QStringLiteral("removed") << QString();
+    QTest::newRow("written by the store") << QStringLiteral("saved") << QStringLiteral("Right");
+}
+
+void TestSettingsStore::repeatedReadsSeeEveryChange()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, expected);
+    TempHome home;
+    home.writeStore("[Zandor]\nMouseSet=Lefty\n");
+    // Reads of a file that has stood still a while are the ones answered without reading it again.
+    QTest::qWait(150);
+    for (int read = 0; read < 3; ++read)
+        QCOMPARE(SettingsStore::GetSetting(App, Section, QStringLiteral("MouseSet")), QStringLiteral("Lefty"));
+
+    if (change == QLatin1String("in place")) {
+        QFile file(home.storePath());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(0));
+        QCOMPARE(file.write("[Zandor]\nMouseSet=Right\n"), qint64(24));
+    } else if (change == QLatin1String("replaced")) {
+        const QString next = home.storePath() + QStringLiteral(".new");
+        QFile file(next);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write("[Zandor]\nMouseSet=Right\n"), qint64(24));
+        file.close();
+        QCOMPARE(::rename(QFile::encodeName(next).constData(), QFile::encodeName(home.storePath()).constData()), 0);
+    } else if (change == QLatin1String("removed")) {
+        QVERIFY(QFile::remove(home.storePath()));
+    } else {
+        SettingsStore::SaveSettings(App, Section, {{QStringLiteral("MouseSet"), QStringLiteral("Right")}});
+    }
+    QCOMPARE(SettingsStore::GetSetting(App, Section, QStringLiteral("MouseSet")), expected);
+    QTest::qWait(150);
+    QCOMPARE(SettingsStore::GetSetting(App, Section, QStringLiteral("MouseSet")), expected);
 }
 
 void TestSettingsStore::storeFailuresAreRaised()
