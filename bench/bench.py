@@ -273,7 +273,7 @@ def latency_pass(opts, releases, period_us, block):
                 20, what="a reference window")[0])
         targets = [latency_target(s, s.window)] + [latency_target(s, w) for w in ref_windows]
         while min(len(x) for x in lat.values()) < releases:
-            check(games < 60, f"latency: only {len(lat[0])} game releases shown after {games} games")
+            check(games < max(60, releases // 10), f"latency: only {len(lat[0])} game releases shown after {games} games")
             g = Game(s)
             g.start()
             play = g.wait_play()
