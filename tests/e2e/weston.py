@@ -151,8 +151,21 @@ class WestonSession(Session):
         return wait_until(same, timeout, interval=0.05, what="the screen to settle")
 
     def park_pointer(self):
-        """Moves the pointer, which is part of every picture, off all windows."""
-        self.run(["xdotool", "mousemove", "4", "1020"])  # in PARK_AREA
+        """Moves the pointer, which is part of every picture, off all windows, into PARK_AREA,
+        which pictures are compared without, and returns once weston has drawn it there. A
+        picture taken before that can show it on its way, and weston now and then misses a
+        motion: that one is sent again."""
+        def parked():
+            image = self.screenshot()
+            return any(image.pixel(x, y) != BACKGROUND
+                       for x in range(PARK_AREA) for y in range(image.height - PARK_AREA, image.height))
+        for _ in range(5):
+            self.run(["xdotool", "mousemove", "12", "1000", "sleep", "0.05", "mousemove", "4", "1020"])
+            try:
+                return wait_until(parked, 1, interval=0.05, what="the pointer parked")
+            except TestFailure:
+                continue
+        raise TestFailure("weston never drew the pointer in its parking corner")
 
     def drag(self, start, end):
         (x0, y0), (x1, y1) = start, end
