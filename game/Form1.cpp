@@ -17,6 +17,7 @@
 #include "SettingsStore.h"
 #include "Twips.h"
 #include "VersionControl.h"
+#include "WaylandTitleBar.h"
 #include "frmOption.h"
 
 #include <QCloseEvent>
@@ -54,6 +55,7 @@ Form1::Form1()
     buildControls();
     buildMenu();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    WaylandTitleBar::attach(this);
     // The store copies a damaged file aside before it rewrites it; the player hears where to.
     SettingsStore::keptCopyNotice = [window = QPointer<QWidget>(this)](const QString &text) {
         QMessageBox::warning(window, QString::fromUtf8(Form1Design::Design.caption), text);

@@ -37,9 +37,9 @@ frmOption::frmOption()
     setWindowTitle(QString::fromUtf8(Design.caption));
     setFixedSize(Twips::size(Design.clientWidth, Design.clientHeight));
 
+    const QHash<QString, QWidget *> controls = DesignTable::build(this, Design.controls);
     DesktopWindow::leaveTaskBar(this);
     DesktopWindow::keepNormal(this);
-    const QHash<QString, QWidget *> controls = DesignTable::build(this, Design.controls);
     Option1 = qobject_cast<QRadioButton *>(controls.value(QStringLiteral("Option1")));
     Option2 = qobject_cast<QRadioButton *>(controls.value(QStringLiteral("Option2")));
     Command1 = qobject_cast<QPushButton *>(controls.value(QStringLiteral("Command1")));

@@ -8,6 +8,7 @@
 #include "Resources.h"
 #include "DesignTable.h"
 #include "DesktopWindow.h"
+#include "WaylandTitleBar.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -85,14 +86,14 @@ Form1::Form1()
     setPalette(background);
     setAutoFillBackground(true);
 
-    DesktopWindow::leaveTaskBar(this);
-    DesktopWindow::keepNormal(this);
     DesignTable::substituteFaces();
     const QHash<QString, QWidget *> controls = DesignTable::build(this, Design.controls, [](const Control &design, QWidget *parent) {
         // The two links need mouse handlers of their own.
         const bool link = qstrcmp(design.name, "Label5") == 0 || qstrcmp(design.name, "Label6") == 0;
         return link ? new LinkLabel(parent) : nullptr;
     });
+    DesktopWindow::leaveTaskBar(this);
+    DesktopWindow::keepNormal(this);
     auto label = [&controls](const char *name) { return qobject_cast<QLabel *>(controls.value(text(name))); };
     Label2 = label("Label2");
     Label4 = label("Label4");
@@ -155,8 +156,9 @@ void Form1::resizeEvent(QResizeEvent *event)
 void Form1::Form_Resize()
 {
     // Hold the outer size within the design's own thin frame, one pixel each side under a
-    // 20-pixel title bar: a window manager's wider frame must not eat into the client area.
-    const QSize client = Twips::size(OuterWidth, OuterHeight) - QSize(2, 21);
+    // 20-pixel title bar: a window manager's wider frame must not eat into the client area. On
+    // Wayland the window carries its own title bar above that area.
+    const QSize client = Twips::size(OuterWidth, OuterHeight) - QSize(2, 21) + QSize(0, WaylandTitleBar::extra(this));
     if (size() != client || minimumSize() != client || maximumSize() != client)
         setFixedSize(client);
 }

@@ -3,6 +3,8 @@
 // modal window's place above its opener, and a tool window's absence from the task bar.
 #pragma once
 
+#include "WaylandTitleBar.h"
+
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
@@ -16,9 +18,11 @@
 namespace DesktopWindow {
 
 // Undoes a maximize or full screen, whoever asks for it, and a minimize of a modal window, which
-// nothing would bring back.
+// nothing would bring back. On Wayland a window not yet shown gets our own title bar first, so
+// call it once the window's controls are in place.
 inline void keepNormal(QWidget *window)
 {
+    WaylandTitleBar::attach(window);
     QWindow *handle = (window->winId(), window->windowHandle());
     // Qt's own Wayland title bar asks for a maximize that the compositor grants before we can
     // refuse it, and it ends a client whose next frame does not fill the granted size. There the

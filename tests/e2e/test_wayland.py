@@ -1,19 +1,17 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""zndr under weston: natively on Wayland with Qt's own title bars, and on XWayland."""
+"""zndr under weston: natively on Wayland with the program's own title bars, and on XWayland."""
 
 import os
 import sys
 import time
 
 from harness import BUTTON_RECT, CLIENT_WIDTH, PROMPT_TITLE, TestFailure, check, main, wait_until
-from weston import WestonSession, changed_box
+from weston import BACKGROUND, WestonSession, changed_box
 
-# Qt's Wayland title bar: the maximize button sits this far from the window's right edge and
-# below its top edge; on the main window the menu bar lies between title bar and client area.
-MAXIMIZE_FROM_RIGHT = 39
-MAXIMIZE_FROM_TOP = 16
-MAIN_MAXIMIZE = (CLIENT_WIDTH - 37, -31)   # from the client area's top-left corner
+# Our own title bar on Wayland, as a screen reader names it and its buttons.
+TITLE_BAR = "タイトル バー"
+CLOSE, MINIMIZE = "閉じる", "最小化"
 FACE = (0xEF, 0xEF, 0xEF)
 
 
@@ -41,13 +39,8 @@ def open_window(s, *keys):
     return box, before
 
 
-def maximize_button(box):
-    x, y, w, _ = box
-    return x + w - MAXIMIZE_FROM_RIGHT, y + MAXIMIZE_FROM_TOP
-
-
 def same_below_title(a, b, box):
-    """Whether two pictures agree on a window's box below its title bar."""
+    """Whether two pictures agree on a window's box below its title bar (30 rows, or more)."""
     x, y, w, h = box
     return all(a.rgb[(row * a.width + x) * 3:(row * a.width + x + w) * 3]
                == b.rgb[(row * b.width + x) * 3:(row * b.width + x + w) * 3]
@@ -67,30 +60,45 @@ def still_running(s, what):
     check(s.alive(), f"the program ended after {what}: status {s.program.returncode}")
 
 
+def a11y_env():
+    env = {"DBUS_SESSION_BUS_ADDRESS": os.environ.get("DBUS_SESSION_BUS_ADDRESS", ""),
+           "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
+    check(env["DBUS_SESSION_BUS_ADDRESS"], "no session bus: run under dbus-run-session")
+    return env
+
+
+def title_bar(s, title):
+    """The buttons of a window's title bar by name, each with its box in the window."""
+    import pyatspi
+    window = wait_until(lambda: accessible_window(s, title), 10, interval=0.2,
+                        what=f"the {title} window on the accessibility bus")
+    bar = wait_until(lambda: find_accessible(window, lambda n: n.name == TITLE_BAR), 10, interval=0.2,
+                     what=f"the title bar of the {title} window")
+    buttons = {}
+    for i in range(bar.childCount):
+        button = bar.getChildAtIndex(i)
+        e = button.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+        buttons[button.name] = (e.x, e.y, e.width, e.height)
+    print(f"{title}: title-bar buttons {buttons}")
+    return buttons
+
+
 def wayland_maximize(opts):
-    """Guards the Wayland title bar's maximize button: pressed on each window, the program keeps
-    running and the window keeps its place and design size."""
-    with WestonSession(opts, "wl-maximize") as s:
-        origin = s.client
-        s.click(origin[0] + MAIN_MAXIMIZE[0], origin[1] + MAIN_MAXIMIZE[1])
-        wait_until(lambda: s.find_client(s.screenshot()) == origin, 5, interval=0.1,
-                   what="the main window back at its place")
-        still_running(s, "a maximize of the main window")
-        s.save_png("main-after-maximize")
-        # Enter presses the focused button: OK, which the options window reaches by Tab.
-        for keys, title, close in ((("alt+o", "s"), "options", ("Tab", "Return")),
-                                   (("alt+h", "v"), "about", ("Return",))):
+    """Guards the title bars on Wayland, where Qt's own offers a maximize on every window: no
+    window offers one; the main window has minimize and close, the options and about windows
+    close only, and their close buttons close them."""
+    with WestonSession(opts, "wl-title-bars", env=a11y_env()) as s:
+        main_buttons = title_bar(s, "Zandor")
+        check(sorted(main_buttons) == sorted([CLOSE, MINIMIZE]), f"the main window's title bar offers {list(main_buttons)}")
+        for keys, title in ((("alt+o", "s"), "ｵﾌﾟｼｮﾝ"), (("alt+h", "v"), "ﾊﾞｰｼﾞｮﾝ情報")):
             box, desktop = open_window(s, *keys)
-            shown = s.screenshot()
-            s.click(*maximize_button(box))
+            buttons = title_bar(s, title)
+            check(list(buttons) == [CLOSE], f"the {title} window's title bar offers {list(buttons)}")
+            x, y, w, h = buttons[CLOSE]
+            s.click(box[0] + x + w // 2, box[1] + y + h // 2)
             s.park_pointer()
-            wait_until(lambda: same_below_title(shown, s.screenshot(), box) or not s.alive(), 5,
-                       interval=0.1, what=f"the {title} window as it was")
-            check(s.alive(), f"the program ended after a maximize of the {title} window")
-            s.save_png(f"{title}-after-maximize")
-            s.key(*close)
             wait_until(lambda: same_below_title(desktop, s.screenshot(), box), 5,
-                       what=f"the {title} window to close")
+                       what=f"the {title} window to close by its close button")
         still_running(s, "both windows")
 
 
@@ -124,19 +132,25 @@ def wayland_modal_on_top(opts):
 
 
 def wayland_modal_minimize(opts):
-    """Guards the modal options window against a minimize from Qt's Wayland title bar, which
-    would hide it for good with the main window waiting on it: it comes back, and still works."""
-    with WestonSession(opts, "wl-minimize") as s:
+    """Guards the modal options window against being minimized away: it offers no minimize, and
+    the main window's minimize does nothing while the options window is open."""
+    with WestonSession(opts, "wl-minimize", env=a11y_env()) as s:
+        main_buttons = title_bar(s, "Zandor")
+        origin = s.client
         box, desktop = open_window(s, "alt+o", "s")
-        x, y, w, _ = box
-        s.click(x + w - MAXIMIZE_FROM_RIGHT - 22, y + MAXIMIZE_FROM_TOP)  # minimize, left of maximize
+        check(MINIMIZE not in title_bar(s, "ｵﾌﾟｼｮﾝ"), "the options window offers a minimize")
+        shown = s.screenshot()
+        # The window's top edge lies above the client area, past menu bar and title bar.
+        top = origin[1]
+        while top > 0 and shown.pixel(origin[0] + 5, top - 1) != BACKGROUND:
+            top -= 1
+        x, y, w, h = main_buttons[MINIMIZE]
+        s.click(origin[0] + x + w // 2, top + y + h // 2)
         s.park_pointer()
-
-        def back():
-            again = changed_box(desktop, s.screenshot(), exclude=main_rect(s))
-            return again if again and again[2] > 100 and again[3] > 100 else None
-        print(f"options window after a minimize at {wait_until(back, 5, interval=0.1, what='the options window back')}")
-        s.save_png("back", s.settled())
+        time.sleep(0.5)
+        now = s.screenshot()
+        check(s.find_client(now) == origin, "the main window went away on its minimize with the options window open")
+        check(same_below_title(shown, now, box), "the options window changed on the main window's minimize")
         s.key("Tab", "Return")
         wait_until(lambda: s.stored().get("MouseSet") == "Left", 5, what="OK of the options window")
         check(s.alive(), "the program ended")
@@ -144,10 +158,7 @@ def wayland_modal_minimize(opts):
 
 def wayland_game(opts):
     """Guards a whole game natively under Wayland: countdown, clicks, name prompt, record."""
-    env = {"DBUS_SESSION_BUS_ADDRESS": os.environ.get("DBUS_SESSION_BUS_ADDRESS", ""),
-           "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
-    check(env["DBUS_SESSION_BUS_ADDRESS"], "no session bus: run under dbus-run-session")
-    with WestonSession(opts, "wl-game", env=env) as s:
+    with WestonSession(opts, "wl-game", env=a11y_env()) as s:
         img = s.screenshot()
         check(s.read_display(img, "C1", "C2", "C3") == [0, 0, 0], "count display is not 000")
         check(s.read_display(img, "T1", "T2") == [1, 0], "time display is not 10")
