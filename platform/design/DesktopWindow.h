@@ -13,7 +13,6 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
-#include <memory>
 
 namespace DesktopWindow {
 
@@ -24,12 +23,25 @@ inline void keepNormal(QWidget *window)
 {
     WaylandTitleBar::attach(window);
     QWindow *handle = (window->winId(), window->windowHandle());
-    // Qt's own Wayland title bar asks for a maximize that the compositor grants before we can
-    // refuse it, and it ends a client whose next frame does not fill the granted size. There the
-    // window fills it for one frame, then asks to be normal again and takes its size back.
     const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-    auto granted = std::make_shared<QSize>();
-    QObject::connect(handle, &QWindow::windowStateChanged, handle, [window, handle, wayland, granted](Qt::WindowState state) {
+    if (wayland) {
+        // A Wayland compositor may maximize a window whatever size limits it declares, and ends a
+        // client whose next frame does not fill the maximized size; Qt would hold the window to
+        // its limits. There the window has no upper limit: it fills that one frame, then asks to
+        // be normal again and takes its design size back, as it does after a resize.
+        auto unbounded = [handle] { handle->setMaximumSize(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)); };
+        unbounded();
+        // Showing sets the widget's limits on the window again.
+        QObject::connect(handle, &QWindow::visibleChanged, handle, unbounded);
+        auto designSize = [window, handle] {
+            const QSize design = window->maximumSize();
+            if (handle->windowStates() == Qt::WindowNoState && window->minimumSize() == design && handle->size() != design)
+                handle->resize(design);
+        };
+        QObject::connect(handle, &QWindow::widthChanged, handle, designSize);
+        QObject::connect(handle, &QWindow::heightChanged, handle, designSize);
+    }
+    QObject::connect(handle, &QWindow::windowStateChanged, handle, [window, handle, wayland](Qt::WindowState state) {
         if (state == Qt::WindowMinimized && handle->isModal()) {
             handle->setWindowStates(Qt::WindowNoState);
             // A Wayland compositor keeps a minimized window until the client asks for it again,
@@ -40,27 +52,12 @@ inline void keepNormal(QWidget *window)
                     handle->setVisible(true);
                 });
         } else if (state == Qt::WindowMaximized || state == Qt::WindowFullScreen) {
-            if (!wayland || granted->isValid()) {
-                QTimer::singleShot(0, handle, [window, handle] {
-                    window->repaint();
-                    handle->setWindowStates(Qt::WindowNoState);
-                });
-                return;
-            }
-            *granted = handle->size();
-            handle->setMinimumSize(QSize(0, 0));
-            handle->setMaximumSize(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+            QTimer::singleShot(0, handle, [window, handle] {
+                window->repaint();
+                handle->setWindowStates(Qt::WindowNoState);
+            });
         }
     });
-    auto resized = [handle, granted] {
-        if (granted->isValid() && handle->size() == *granted && handle->windowStates() == Qt::WindowNoState) {
-            handle->setMinimumSize(*granted);
-            handle->setMaximumSize(*granted);
-            *granted = QSize();
-        }
-    };
-    QObject::connect(handle, &QWindow::widthChanged, handle, resized);
-    QObject::connect(handle, &QWindow::heightChanged, handle, resized);
 }
 
 // Keeps a modal window above the window that opened it, on X11 and on Wayland alike, without

@@ -83,17 +83,43 @@ def title_bar(s, title):
     return buttons
 
 
+def compositor_asks(s, what, shown, same):
+    """Has weston maximize and then full-screen the focused window by its own keys; after each
+    the window must be as it was."""
+    for keys, asked in (("super+shift+m", "a maximize"), ("super+shift+f", "a full screen")):
+        s.key(keys)
+        wait_until(lambda: same(s.screenshot()) or not s.alive(), 5, interval=0.1,
+                   what=f"the {what} as it was after {asked} from the compositor")
+        check(s.alive(), f"the program ended after {asked} of the {what} from the compositor")
+
+
 def wayland_maximize(opts):
-    """Guards the title bars on Wayland, where Qt's own offers a maximize on every window: no
-    window offers one; the main window has minimize and close, the options and about windows
-    close only, and their close buttons close them."""
+    """Guards the windows against a maximize on Wayland. Qt's own title bar offers one on every
+    window, so ours offers none: the main window has minimize and close, the options and about
+    windows close only, and those close. A maximize, full screen or resize that the compositor
+    makes by its own keys leaves each window running at its design size."""
     with WestonSession(opts, "wl-title-bars", env=a11y_env()) as s:
         main_buttons = title_bar(s, "Zandor")
         check(sorted(main_buttons) == sorted([CLOSE, MINIMIZE]), f"the main window's title bar offers {list(main_buttons)}")
+        origin = s.client
+        s.click(origin[0] + 20, origin[1] + 200)  # the keyboard to the main window
+        s.park_pointer()
+        shown = s.settled()
+        compositor_asks(s, "main window", shown, lambda now: now.rgb == shown.rgb)
+        grip = (origin[0] + 500, origin[1] + 200)
+        s.run(["xdotool", "mousemove", *map(str, grip), "keydown", "super", "sleep", "0.1", "mousedown", "3",
+               "sleep", "0.1", "mousemove", str(grip[0] + 100), str(grip[1] + 80), "sleep", "0.2",
+               "mousemove", str(grip[0] + 200), str(grip[1] + 150), "sleep", "0.2", "mouseup", "3", "keyup", "super"])
+        s.park_pointer()
+        wait_until(lambda: s.screenshot().rgb == shown.rgb, 5, interval=0.1,
+                   what="the main window as it was after a resize from the compositor")
+        still_running(s, "the main window's maximize, full screen and resize")
         for keys, title in ((("alt+o", "s"), "ｵﾌﾟｼｮﾝ"), (("alt+h", "v"), "ﾊﾞｰｼﾞｮﾝ情報")):
             box, desktop = open_window(s, *keys)
             buttons = title_bar(s, title)
             check(list(buttons) == [CLOSE], f"the {title} window's title bar offers {list(buttons)}")
+            opened = s.screenshot()
+            compositor_asks(s, f"{title} window", opened, lambda now: same_below_title(opened, now, box))
             x, y, w, h = buttons[CLOSE]
             s.click(box[0] + x + w // 2, box[1] + y + h // 2)
             s.park_pointer()
