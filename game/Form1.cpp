@@ -41,6 +41,16 @@
 #include <optional>
 #include <unistd.h>
 
+namespace {
+void warn(QWidget *parent, const QString &name, const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, QString::fromUtf8(Form1Design::Design.caption), text, QMessageBox::Ok, parent);
+    box.setObjectName(name);
+    DesktopWindow::keepNormal(&box);
+    box.exec();
+}
+}
+
 Form1::Form1()
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                                | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
@@ -58,7 +68,7 @@ Form1::Form1()
     WaylandTitleBar::attach(this);
     // The store copies a damaged file aside before it rewrites it; the player hears where to.
     SettingsStore::keptCopyNotice = [window = QPointer<QWidget>(this)](const QString &text) {
-        QMessageBox::warning(window, QString::fromUtf8(Form1Design::Design.caption), text);
+        warn(window, QStringLiteral("keptCopyBox"), text);
     };
     // F1 opens the help topics, as in every desktop program.
     new QShortcut(QKeySequence::HelpContents, this, [this] { dispatchHandler([this] { mnuHelp_Click(); }); });
@@ -310,11 +320,7 @@ namespace {
 // A record that cannot be stored is lost; the player hears of it, with the file and the reason.
 void warnRecordNotStored(QWidget *parent, const QString &why)
 {
-    QMessageBox box(QMessageBox::Warning, QString::fromUtf8(Form1Design::Design.caption),
-                    QStringLiteral("新記録を保存できませんでした。\n%1").arg(why), QMessageBox::Ok, parent);
-    box.setObjectName(QStringLiteral("recordNotStoredBox"));
-    DesktopWindow::keepNormal(&box);
-    box.exec();
+    warn(parent, QStringLiteral("recordNotStoredBox"), QStringLiteral("新記録を保存できませんでした。\n%1").arg(why));
 }
 }
 
