@@ -5,6 +5,7 @@
 
 #include "WaylandTitleBar.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
@@ -15,6 +16,26 @@
 #include <cstdlib>
 
 namespace DesktopWindow {
+
+// Lifts a window's upper size limit after each frame it is shown with: showing sets the widget's
+// limits on the window again.
+class ExposedUnbounded : public QObject
+{
+public:
+    using QObject::QObject;
+    static void unbound(QWindow *window)
+    {
+        QTimer::singleShot(0, window, [window] { window->setMaximumSize(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)); });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed())
+            unbound(static_cast<QWindow *>(watched));
+        return false;
+    }
+};
 
 // Undoes a maximize or full screen, whoever asks for it, and a minimize of a modal window, which
 // nothing would bring back. On Wayland a window not yet shown gets our own title bar first, so
@@ -27,12 +48,12 @@ inline void keepNormal(QWidget *window)
     if (wayland) {
         // A Wayland compositor may maximize a window whatever size limits it declares, and ends a
         // client whose next frame does not fill the maximized size; Qt would hold the window to
-        // its limits. There the window has no upper limit: it fills that one frame, then asks to
-        // be normal again and takes its design size back, as it does after a resize.
-        auto unbounded = [handle] { handle->setMaximumSize(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)); };
-        unbounded();
-        // Showing sets the widget's limits on the window again.
-        QObject::connect(handle, &QWindow::visibleChanged, handle, unbounded);
+        // its limits. There the window drops its upper limit once its first frame is on screen
+        // (compositors that float fixed-size windows decide as they map them): it fills a
+        // maximized frame, then asks to be normal again and takes its design size back.
+        handle->installEventFilter(new ExposedUnbounded(handle));
+        if (handle->isExposed())
+            ExposedUnbounded::unbound(handle);
         auto designSize = [window, handle] {
             const QSize design = window->maximumSize();
             if (handle->windowStates() == Qt::WindowNoState && window->minimumSize() == design && handle->size() != design)

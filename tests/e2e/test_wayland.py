@@ -3,6 +3,7 @@
 """zndr under weston: natively on Wayland with the program's own title bars, and on XWayland."""
 
 import os
+import re
 import sys
 import time
 
@@ -93,12 +94,39 @@ def compositor_asks(s, what, shown, same):
         check(s.alive(), f"the program ended after {asked} of the {what} from the compositor")
 
 
+def main_window_limits(log):
+    """From the program's Wayland requests (WAYLAND_DEBUG=client): the main window's size limits
+    as it was mapped, and every upper limit it set afterwards."""
+    surface = re.search(r"get_xdg_surface\(new id xdg_surface@\d+, wl_surface@(\d+)\)", log).group(1)
+    toplevel = re.search(r"get_toplevel\(new id xdg_toplevel@(\d+)\)", log).group(1)
+    limits, mapped, later = {}, None, []
+    attached = False
+    for line in log.splitlines():
+        if m := re.search(rf"xdg_toplevel@{toplevel}\.set_(min|max)_size\((\d+), (\d+)\)", line):
+            limits[m.group(1)] = (int(m.group(2)), int(m.group(3)))
+            if mapped is not None and m.group(1) == "max":
+                later.append(limits["max"])
+        elif re.search(rf"wl_surface@{surface}\.attach\(wl_buffer@", line):
+            attached = True
+        elif attached and mapped is None and f"wl_surface@{surface}.commit()" in line:
+            mapped = dict(limits)
+    return mapped, later
+
+
 def wayland_maximize(opts):
     """Guards the windows against a maximize on Wayland. Qt's own title bar offers one on every
     window, so ours offers none: the main window has minimize and close, the options and about
     windows close only, and those close. A maximize, full screen or resize that the compositor
     makes by its own keys leaves each window running at its design size."""
-    with WestonSession(opts, "wl-title-bars", env=a11y_env()) as s:
+    with WestonSession(opts, "wl-title-bars", env=dict(a11y_env(), WAYLAND_DEBUG="client")) as s:
+        # Compositors that float fixed-size windows instead of tiling them decide at the map.
+        def lifted():
+            mapped, later = main_window_limits(open(s.program_log, errors="replace").read())
+            return (mapped, later) if (0, 0) in later else None
+        mapped, later = wait_until(lifted, 5, interval=0.1, what="the main window to drop its upper size limit after its map")
+        print(f"main window mapped with limits {mapped}, upper limits after: {later}")
+        check(mapped.get("min") == mapped.get("max") and mapped["min"] != (0, 0),
+              f"the main window was mapped with limits {mapped}, not a fixed size")
         main_buttons = title_bar(s, "Zandor")
         check(sorted(main_buttons) == sorted([CLOSE, MINIMIZE]), f"the main window's title bar offers {list(main_buttons)}")
         origin = s.client
