@@ -14,6 +14,7 @@ from harness import CLIENT_WIDTH, Session, TestFailure, wait_until
 
 BACKGROUND = (0x30, 0x50, 0x70)
 PARK_AREA = 48  # the bottom-left corner, where the pointer waits between actions
+PARK_POINT = (4, 1020)
 WESTON_INI = """[core]
 idle-time=0
 [shell]
@@ -62,12 +63,33 @@ class WestonSession(Session):
         # The desktop shell paints the background last: then the output is ready for pictures.
         wait_until(lambda: self.screenshot().pixel(640, 1000) == BACKGROUND, 20,
                    what="weston's desktop background")
+        self._sync_pointer()
         if self.xwayland:
             def announced():
                 with open(self.weston_log, errors="replace") as f:
                     m = re.search(r"xserver listening on display (:\d+)", f.read())
                 return m.group(1) if m else None
             self.xdisplay = wait_until(announced, 20, what="XWayland's display")
+
+    def _sync_pointer(self):
+        """Gives weston the X pointer's position as its own.
+
+        weston's X11 back end moves its pointer by the step between successive X positions,
+        counted from where the X pointer entered its window. At start-up that entry (Xvfb's
+        centre) can be taken as the reference while weston's pointer stays at 0,0: every later
+        motion then lands 640, 512 short of its target, less what the screen edges clip. A
+        crossing sets both at once: the pointer leaves weston's window for a grab of the root
+        and enters it again at its position when the grab ends."""
+        x, y = PARK_POINT
+        self.run(["xdotool", "mousemove", str(x), str(y)])
+        self.inject("recross")
+        wait_until(self._pointer_parked, 10, interval=0.05,
+                   what="weston's pointer in its parking corner after start-up")
+
+    def _pointer_parked(self):
+        image = self.screenshot()
+        return any(image.pixel(x, y) != BACKGROUND
+                   for x in range(PARK_AREA) for y in range(image.height - PARK_AREA, image.height))
 
     def program_env(self):
         env = super().program_env()
@@ -155,14 +177,12 @@ class WestonSession(Session):
         which pictures are compared without, and returns once weston has drawn it there. A
         picture taken before that can show it on its way, and weston now and then misses a
         motion: that one is sent again."""
-        def parked():
-            image = self.screenshot()
-            return any(image.pixel(x, y) != BACKGROUND
-                       for x in range(PARK_AREA) for y in range(image.height - PARK_AREA, image.height))
+        x, y = PARK_POINT
         for _ in range(5):
-            self.run(["xdotool", "mousemove", "12", "1000", "sleep", "0.05", "mousemove", "4", "1020"])
+            self.run(["xdotool", "mousemove", str(x + 8), str(y - 20), "sleep", "0.05",
+                      "mousemove", str(x), str(y)])
             try:
-                return wait_until(parked, 1, interval=0.05, what="the pointer parked")
+                return wait_until(self._pointer_parked, 1, interval=0.05, what="the pointer parked")
             except TestFailure:
                 continue
         raise TestFailure("weston never drew the pointer in its parking corner")

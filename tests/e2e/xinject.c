@@ -13,6 +13,9 @@
 //                                  WINDOW has answered a ping sent after its delivery (0: off)
 //   sleep MS
 //   close WINDOW                   ask the window manager to close WINDOW (_NET_CLOSE_WINDOW)
+//   recross                        grab the pointer to the root window and release it: the window
+//                                  under the pointer gets a LeaveNotify and then an EnterNotify at
+//                                  the pointer's position, with no motion in between
 //   now                            print the monotonic clock
 //   wait                           block until a line arrives on standard input, so that a
 //                                  caller can start the next command without a process start-up
@@ -282,6 +285,18 @@ static void doClicks(Display *dpy, unsigned int button, long count, long maxMs, 
     fflush(stdout);
 }
 
+static void doRecross(Display *dpy)
+{
+    const int status = XGrabPointer(dpy, DefaultRootWindow(dpy), False, 0, GrabModeAsync, GrabModeAsync,
+                                    None, None, CurrentTime);
+    if (status != GrabSuccess) {
+        fprintf(stderr, "xinject: cannot grab the pointer (status %d)\n", status);
+        exit(1);
+    }
+    XUngrabPointer(dpy, CurrentTime);
+    XSync(dpy, False);
+}
+
 static void doClose(Display *dpy, Window window)
 {
     XEvent ev;
@@ -474,6 +489,8 @@ int main(int argc, char **argv)
         } else if (strcmp(cmd, "close") == 0 && needArgs(argc, i, 1, cmd)) {
             doClose(dpy, (Window)parseLong(argv[i + 1], "window"));
             i += 1;
+        } else if (strcmp(cmd, "recross") == 0) {
+            doRecross(dpy);
         } else if (strcmp(cmd, "wait") == 0) {
             char line[256];
             if (!fgets(line, sizeof line, stdin))
