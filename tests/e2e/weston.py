@@ -143,23 +143,16 @@ class WestonSession(Session):
         self.run(["xdotool", "mousemove", str(x), str(y), "sleep", "0.1", "click", "1"])
 
     def point_at(self, x, y):
-        """Puts the pointer at x, y and returns once weston has drawn it there. weston places a
-        click where the last motion it handled left the pointer, and now and then the first motion
-        of a session never reaches it: that one is sent again."""
+        """Puts the pointer at x, y and returns once weston has drawn it there: weston places a
+        click where the last motion it handled left the pointer."""
         before = self.screenshot()
 
         def drawn():
             now = self.screenshot()
             return any(now.pixel(px, py) != before.pixel(px, py)
                        for px in range(x - 2, x + 12) for py in range(y - 2, y + 20))
-        for _ in range(5):
-            self.run(["xdotool", "mousemove", str(x + 3), str(y + 3), "sleep", "0.05",
-                      "mousemove", str(x), str(y)])
-            try:
-                return wait_until(drawn, 1, interval=0.05, what="the pointer drawn")
-            except TestFailure:
-                continue
-        raise TestFailure(f"weston never drew the pointer at {x}, {y}")
+        self.run(["xdotool", "mousemove", str(x + 3), str(y + 3), "sleep", "0.05", "mousemove", str(x), str(y)])
+        wait_until(drawn, 5, interval=0.05, what=f"weston to draw the pointer at {x}, {y}")
 
     def settled(self, timeout=5):
         """A picture of the screen once two grabs in a row agree: every window drawn its last."""
@@ -174,18 +167,11 @@ class WestonSession(Session):
 
     def park_pointer(self):
         """Moves the pointer, which is part of every picture, off all windows, into PARK_AREA,
-        which pictures are compared without, and returns once weston has drawn it there. A
-        picture taken before that can show it on its way, and weston now and then misses a
-        motion: that one is sent again."""
+        which pictures are compared without, and returns once weston has drawn it there: a
+        picture taken before that can show it on its way."""
         x, y = PARK_POINT
-        for _ in range(5):
-            self.run(["xdotool", "mousemove", str(x + 8), str(y - 20), "sleep", "0.05",
-                      "mousemove", str(x), str(y)])
-            try:
-                return wait_until(self._pointer_parked, 1, interval=0.05, what="the pointer parked")
-            except TestFailure:
-                continue
-        raise TestFailure("weston never drew the pointer in its parking corner")
+        self.run(["xdotool", "mousemove", str(x + 8), str(y - 20), "sleep", "0.05", "mousemove", str(x), str(y)])
+        wait_until(self._pointer_parked, 5, interval=0.05, what="weston to draw the pointer in its parking corner")
 
     def drag(self, start, end):
         (x0, y0), (x1, y1) = start, end
