@@ -69,6 +69,19 @@ def wait_until(predicate, timeout, interval=0.05, what="condition"):
         time.sleep(interval)
 
 
+def accessibility_env():
+    """The environment for a program read through AT-SPI on this test's own session bus (run
+    under dbus-run-session). The accessibility bus that D-Bus starts on demand keeps its socket in
+    a runtime folder, by default one in the user's cache that tests side by side would take from
+    each other: this test's bus gets a folder of its own."""
+    check("DBUS_SESSION_BUS_ADDRESS" in os.environ, "no session bus: run under dbus-run-session")
+    runtime = tempfile.mkdtemp(prefix="zndr-a11y-")
+    __import__("atexit").register(shutil.rmtree, runtime, True)
+    subprocess.run(["dbus-update-activation-environment", f"XDG_RUNTIME_DIR={runtime}"], check=True, timeout=20)
+    return {"DBUS_SESSION_BUS_ADDRESS": os.environ["DBUS_SESSION_BUS_ADDRESS"],
+            "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
+
+
 class Image:
     """An RGB picture of the screen with pixel(x, y) -> (r, g, b)."""
 

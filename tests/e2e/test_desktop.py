@@ -7,7 +7,7 @@ import re
 import sys
 import time
 
-from harness import BUTTON_RECT, Session, TestFailure, check, main, wait_until
+from harness import BUTTON_RECT, Session, accessibility_env, TestFailure, check, main, wait_until
 
 OPTIONS = "^ｵﾌﾟｼｮﾝ$"
 ABOUT = "^ﾊﾞｰｼﾞｮﾝ情報$"
@@ -96,9 +96,7 @@ def accessible_displays(opts):
     record, the password and the holder at start, after a game and after a stop."""
     import pyatspi  # Debian's python3-pyatspi; this case runs under dbus-run-session
 
-    check("DBUS_SESSION_BUS_ADDRESS" in os.environ, "no session bus: run under dbus-run-session")
-    env = {"DBUS_SESSION_BUS_ADDRESS": os.environ["DBUS_SESSION_BUS_ADDRESS"],
-           "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
+    env = accessibility_env()
     settings = "[Zandor]\nRec%281%29=57\nRnk%281%29=Alice\n"
     with Session(opts, "accessible", settings=settings, env=env) as s:
         os.environ["DISPLAY"] = s.display

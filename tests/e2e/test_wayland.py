@@ -2,12 +2,11 @@
 # SPDX-License-Identifier: MIT
 """zndr under weston: natively on Wayland with the program's own title bars, and on XWayland."""
 
-import os
 import re
 import sys
 import time
 
-from harness import BUTTON_RECT, CLIENT_WIDTH, PROMPT_TITLE, TestFailure, check, main, wait_until
+from harness import BUTTON_RECT, CLIENT_WIDTH, accessibility_env, PROMPT_TITLE, TestFailure, check, main, wait_until
 from weston import BACKGROUND, WestonSession, changed_box
 
 # Our own title bar on Wayland, as a screen reader names it and its buttons.
@@ -61,13 +60,6 @@ def still_running(s, what):
     check(s.alive(), f"the program ended after {what}: status {s.program.returncode}")
 
 
-def a11y_env():
-    env = {"DBUS_SESSION_BUS_ADDRESS": os.environ.get("DBUS_SESSION_BUS_ADDRESS", ""),
-           "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
-    check(env["DBUS_SESSION_BUS_ADDRESS"], "no session bus: run under dbus-run-session")
-    return env
-
-
 def title_bar(s, title):
     """The buttons of a window's title bar by name, each with its box in the window."""
     import pyatspi
@@ -118,7 +110,7 @@ def wayland_maximize(opts):
     window, so ours offers none: the main window has minimize and close, the options and about
     windows close only, and those close. A maximize, full screen or resize that the compositor
     makes by its own keys leaves each window running at its design size."""
-    with WestonSession(opts, "wl-title-bars", env=dict(a11y_env(), WAYLAND_DEBUG="client")) as s:
+    with WestonSession(opts, "wl-title-bars", env=dict(accessibility_env(), WAYLAND_DEBUG="client")) as s:
         # Compositors that float fixed-size windows instead of tiling them decide at the map.
         def lifted():
             mapped, later = main_window_limits(open(s.program_log, errors="replace").read())
@@ -188,7 +180,7 @@ def wayland_modal_on_top(opts):
 def wayland_modal_minimize(opts):
     """Guards the modal options window against being minimized away: it offers no minimize, and
     the main window's minimize does nothing while the options window is open."""
-    with WestonSession(opts, "wl-minimize", env=a11y_env()) as s:
+    with WestonSession(opts, "wl-minimize", env=accessibility_env()) as s:
         main_buttons = title_bar(s, "Zandor")
         origin = s.client
         box, desktop = open_window(s, "alt+o", "s")
@@ -212,7 +204,7 @@ def wayland_modal_minimize(opts):
 
 def wayland_game(opts):
     """Guards a whole game natively under Wayland: countdown, clicks, name prompt, record."""
-    with WestonSession(opts, "wl-game", env=a11y_env()) as s:
+    with WestonSession(opts, "wl-game", env=accessibility_env()) as s:
         img = s.screenshot()
         check(s.read_display(img, "C1", "C2", "C3") == [0, 0, 0], "count display is not 000")
         check(s.read_display(img, "T1", "T2") == [1, 0], "time display is not 10")
