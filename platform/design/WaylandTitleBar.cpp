@@ -135,11 +135,11 @@ void WaylandTitleBar::paintEvent(QPaintEvent *)
     painter.drawLine(0, height() - 1, width() - 1, height() - 1);
     const int buttons = int(m_buttons.size()) * (height() - 4) + 2;
     // Centred in the window, clear of the buttons on either side.
-    const QRect text = rect().adjusted(buttons + 4, 0, -buttons - 4, 0);
+    const QRect caption = rect().adjusted(buttons + 4, 0, -buttons - 4, 0);
     painter.setPen(palette().color(m_window->isActiveWindow() ? QPalette::Active : QPalette::Inactive,
                                    QPalette::ButtonText));
-    painter.drawText(text, Qt::AlignCenter,
-                     fontMetrics().elidedText(m_window->windowTitle(), Qt::ElideRight, text.width()));
+    painter.drawText(caption, Qt::AlignCenter,
+                     fontMetrics().elidedText(m_window->windowTitle(), Qt::ElideRight, caption.width()));
 }
 
 void WaylandTitleBar::mousePressEvent(QMouseEvent *event)

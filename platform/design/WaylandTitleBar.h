@@ -15,7 +15,7 @@ public:
     // On Wayland, before the window's native window exists: makes the window frameless and puts
     // the bar above its contents. Elsewhere, or once the native window exists, nothing.
     static void attach(QWidget *window);
-    // The same on any platform.
+    // The same on any platform (tests), also before the native window exists.
     static WaylandTitleBar *add(QWidget *window);
     // The height the bar adds to the window; 0 for a window without one.
     static int extra(const QWidget *window);
