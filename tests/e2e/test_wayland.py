@@ -6,7 +6,7 @@ import re
 import sys
 import time
 
-from harness import BUTTON_RECT, CLIENT_WIDTH, accessibility_env, PROMPT_TITLE, TestFailure, check, main, wait_until
+from harness import BUTTON_RECT, CLIENT_WIDTH, PROMPT_TITLE, TestFailure, accessibility_env, check, main, wait_until
 from weston import BACKGROUND, WestonSession, changed_box
 
 # Our own title bar on Wayland, as a screen reader names it and its buttons.
