@@ -17,6 +17,11 @@
 
 namespace DesktopWindow {
 
+inline bool onWayland()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 // Lifts a window's upper size limit after each frame it is shown with: showing sets the widget's
 // limits on the window again.
 class ExposedUnbounded : public QObject
@@ -44,7 +49,7 @@ inline void keepNormal(QWidget *window)
 {
     WaylandTitleBar::attach(window);
     QWindow *handle = (window->winId(), window->windowHandle());
-    const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    const bool wayland = onWayland();
     if (wayland) {
         // A Wayland compositor may maximize a window whatever size limits it declares, and ends a
         // client whose next frame does not fill the maximized size; Qt would hold the window to

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "WaylandTitleBar.h"
 
+#include "DesktopWindow.h"
+
 #include <QEvent>
-#include <QGuiApplication>
 #include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -27,7 +28,7 @@ WaylandTitleBar *WaylandTitleBar::find(const QWidget *window)
 
 void WaylandTitleBar::attach(QWidget *window)
 {
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")) && !window->testAttribute(Qt::WA_WState_Created))
+    if (DesktopWindow::onWayland() && !window->testAttribute(Qt::WA_WState_Created))
         add(window);
 }
 
