@@ -3,11 +3,12 @@
 // turn and times, for each release, how long until the target's window first reports damage
 // inside its watched rectangle. Taking turns puts every target under the same load of the
 // machine at the same moments; each target's window is made the active one for its turn, as a
-// player's window is while they click it.
+// player's window is while they click it. Each round of turns goes through the targets in the
+// next of their orders, so that no target always follows the same one.
 //
 // Usage: latency COUNT PERIOD_US BLOCK MAX_MS TARGET...
 //   TARGET is WINDOW:ROOT_X,ROOT_Y:SLOT_X,SLOT_Y,SLOT_W,SLOT_H (slot in window coordinates);
-//   the targets take turns in blocks of BLOCK releases. PERIOD_US is the time from one click
+//   the targets take turns in blocks of BLOCK releases, every order of them in turn. PERIOD_US is the time from one click
 //   to the next (0: as soon as the last one showed). Stops once every target had COUNT
 //   releases, or after MAX_MS.
 // Prints one line per release: "release <target> <n> <latency in µs>", or
@@ -43,6 +44,26 @@ static int targetCount = 0;
 static int damageEvent = 0;
 
 static Atom netActiveWindow = None;
+
+// Every order of the targets, one after the other.
+static int orders[24][MaxTargets];
+static int orderCount = 0;
+
+static void permute(int *order, int first, int n)
+{
+    if (first == n) {
+        memcpy(orders[orderCount++], order, sizeof orders[0]);
+        return;
+    }
+    for (int i = first; i < n; ++i) {
+        int swap = order[first];
+        order[first] = order[i];
+        order[i] = swap;
+        permute(order, first + 1, n);
+        order[i] = order[first];
+        order[first] = swap;
+    }
+}
 
 static double monotonicNow(void)
 {
@@ -191,6 +212,8 @@ int main(int argc, char **argv)
         targets[t].damage = XDamageCreate(dpy, targets[t].window, XDamageReportRawRectangles);
     XSync(dpy, False);
 
+    int order[MaxTargets] = { 0, 1, 2, 3 };
+    permute(order, 0, targetCount);
     netActiveWindow = XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False);
     const double start = monotonicNow();
     const double end = start + (double)maxMs / 1000.0;
@@ -198,7 +221,8 @@ int main(int argc, char **argv)
     long sent = 0, lost = 0;
     int current = -1;
     for (long i = 0;; ++i) {
-        const int t = (int)((i / block) % targetCount);
+        const long turn = i / block;
+        const int t = orders[(turn / targetCount) % orderCount][turn % targetCount];
         Target *target = &targets[t];
         if (target->sent >= count) {
             int allDone = 1;
