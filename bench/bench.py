@@ -264,6 +264,7 @@ def latency_pass(opts, releases, period_us, block):
     lat = {0: [], 1: [], 2: []}
     lost = 0
     games = 0
+    turn = 0  # each game's run goes on with the order of turns where the last one stopped
     with Session(opts, "bench-latency", settings=STORE) as s:
         ref_windows = []
         for at in ("0,0", "740,0"):
@@ -281,9 +282,11 @@ def latency_pass(opts, releases, period_us, block):
             left = releases - min(len(x) for x in lat.values())
             max_ms = int(PLAY_CLICK_MS - (time.monotonic() - play) * 1000)
             out = s.run(program(opts, "zndr_bench_latency", str(min(left, 990)), str(period_us), str(block),
-                                str(max_ms), *targets), timeout=max_ms / 1000 + 60)
+                                str(max_ms), str(turn), *targets), timeout=max_ms / 1000 + 60)
             for line in out.splitlines():
                 parts = line.split()
+                if parts[:1] == ["done"]:
+                    turn = int(kv(line)["next_turn"])
                 if parts[:1] == ["release"]:
                     if parts[3] == "lost":
                         lost += 1

@@ -4,15 +4,18 @@
 // inside its watched rectangle. Taking turns puts every target under the same load of the
 // machine at the same moments; each target's window is made the active one for its turn, as a
 // player's window is while they click it. Each round of turns goes through the targets in the
-// next of their orders, so that no target always follows the same one.
+// next of their orders, so that no target always follows the same one, and every turn begins
+// alike: pointer moved, window activated, a pause.
 //
-// Usage: latency COUNT PERIOD_US BLOCK MAX_MS TARGET...
+// Usage: latency COUNT PERIOD_US BLOCK MAX_MS FIRST_TURN TARGET...
 //   TARGET is WINDOW:ROOT_X,ROOT_Y:SLOT_X,SLOT_Y,SLOT_W,SLOT_H (slot in window coordinates);
-//   the targets take turns in blocks of BLOCK releases, every order of them in turn. PERIOD_US is the time from one click
-//   to the next (0: as soon as the last one showed). Stops once every target had COUNT
-//   releases, or after MAX_MS.
+//   the targets take turns in blocks of BLOCK releases, every order of them in turn, starting
+//   at turn FIRST_TURN of that sequence (a run that goes on where the last one stopped passes
+//   the last one's next_turn). PERIOD_US is the time from one click to the next (0: as soon as
+//   the last one showed). Stops once every target had COUNT releases, or after MAX_MS.
 // Prints one line per release: "release <target> <n> <latency in µs>", or
-// "release <target> <n> lost" when no damage came within a second, then "done sent=<n> lost=<n>".
+// "release <target> <n> lost" when no damage came within a second, then
+// "done sent=<n> lost=<n> elapsed_s=<s> next_turn=<n>".
 
 #define _POSIX_C_SOURCE 200809L
 
@@ -170,19 +173,20 @@ static int waitForSlot(Display *dpy, int t, double deadline)
 
 int main(int argc, char **argv)
 {
-    if (argc < 6 || argc - 5 > MaxTargets) {
-        fprintf(stderr, "usage: latency COUNT PERIOD_US BLOCK MAX_MS WINDOW:RX,RY:SX,SY,SW,SH...\n");
+    if (argc < 7 || argc - 6 > MaxTargets) {
+        fprintf(stderr, "usage: latency COUNT PERIOD_US BLOCK MAX_MS FIRST_TURN WINDOW:RX,RY:SX,SY,SW,SH...\n");
         return 2;
     }
     const long count = number(argv[1]);
     const long periodUs = number(argv[2]);
     const long block = number(argv[3]);
     const long maxMs = number(argv[4]);
-    if (count < 1 || periodUs < 0 || block < 1 || maxMs < 1) {
-        fprintf(stderr, "latency: COUNT, BLOCK and MAX_MS must be positive\n");
+    const long firstTurn = number(argv[5]);
+    if (count < 1 || periodUs < 0 || block < 1 || maxMs < 1 || firstTurn < 0) {
+        fprintf(stderr, "latency: COUNT, BLOCK and MAX_MS must be positive, FIRST_TURN not negative\n");
         return 2;
     }
-    for (int i = 5; i < argc; ++i) {
+    for (int i = 6; i < argc; ++i) {
         Target *t = &targets[targetCount++];
         unsigned long window;
         char extra;
@@ -219,9 +223,9 @@ int main(int argc, char **argv)
     const double end = start + (double)maxMs / 1000.0;
     double next = start;
     long sent = 0, lost = 0;
-    int current = -1;
+    long nextTurn = firstTurn;
     for (long i = 0;; ++i) {
-        const long turn = i / block;
+        const long turn = firstTurn + i / block;
         const int t = orders[(turn / targetCount) % orderCount][turn % targetCount];
         Target *target = &targets[t];
         if (target->sent >= count) {
@@ -230,9 +234,10 @@ int main(int argc, char **argv)
                 allDone &= targets[k].sent >= count;
             if (allDone)
                 break;
+            nextTurn = turn + 1; // the turns of a target that is done are passed over
             continue;
         }
-        if (t != current) {
+        if (turn == nextTurn) {
             XTestFakeMotionEvent(dpy, DefaultScreen(dpy), target->rootX, target->rootY, CurrentTime);
             XSync(dpy, False);
             if (!activate(dpy, target->window)) {
@@ -240,7 +245,7 @@ int main(int argc, char **argv)
                 return 1;
             }
             sleepUntil(monotonicNow() + SettleAfterSwitch);
-            current = t;
+            nextTurn = turn + 1;
             if (next < monotonicNow())
                 next = monotonicNow();
         }
@@ -265,7 +270,7 @@ int main(int argc, char **argv)
             printf("release %d %ld lost\n", t, target->sent);
         }
     }
-    printf("done sent=%ld lost=%ld elapsed_s=%.6f\n", sent, lost, monotonicNow() - start);
+    printf("done sent=%ld lost=%ld elapsed_s=%.6f next_turn=%ld\n", sent, lost, monotonicNow() - start, nextTurn);
     fflush(stdout);
     XCloseDisplay(dpy);
     return 0;
