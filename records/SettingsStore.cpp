@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <future>
@@ -33,9 +34,33 @@ struct Snapshot
 {
     QString path;
     struct stat status = {};
-    QHash<QString, QString> texts;
+    QHash<std::pair<QString, QString>, QString> texts; // by section and key
 };
 Snapshot g_snapshot;
+
+// The file's name, worked out again only when an application name or a variable it comes from
+// changes, so that a release does not build it anew.
+struct Location
+{
+    QString appName;
+    QByteArray config, home;
+    QString path;
+    QByteArray encoded;
+};
+
+const Location &location(const QString &appName)
+{
+    static Location kept;
+    const QByteArrayView config(::getenv("XDG_CONFIG_HOME")), home(::getenv("HOME"));
+    if (kept.path.isEmpty() || kept.appName != appName || kept.config != config || kept.home != home) {
+        // The XDG rules ignore a relative XDG_CONFIG_HOME.
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        const QString path = (QDir::isAbsolutePath(folder) ? folder : QDir::homePath() + QStringLiteral("/.config"))
+                             + QLatin1Char('/') + appName + QStringLiteral(".ini");
+        kept = {appName, config.toByteArray(), home.toByteArray(), path, QFile::encodeName(path)};
+    }
+    return kept;
+}
 
 bool sameStatus(const struct stat &a, const struct stat &b)
 {
@@ -178,23 +203,21 @@ void clearSettingsLock(const QString &path, const QDeadlineTimer &deadline)
 
 QString SettingsStore::filePath(const QString &appName)
 {
-    // The XDG rules ignore a relative XDG_CONFIG_HOME.
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return (QDir::isAbsolutePath(folder) ? folder : QDir::homePath() + QStringLiteral("/.config")) + QLatin1Char('/')
-           + appName + QStringLiteral(".ini");
+    return location(appName).path;
 }
 
 QString SettingsStore::GetSetting(const QString &appName, const QString &section, const QString &key)
 {
     if (appName.isEmpty() || section.isEmpty())
         return QString();
-    const QFileInfo info(filePath(appName));
+    const Location &where = location(appName);
     struct stat status = {};
-    const bool found = ::stat(QFile::encodeName(info.filePath()).constData(), &status) == 0 && S_ISREG(status.st_mode);
-    const QString name = section + QLatin1Char('/') + key;
-    const bool current = found && g_snapshot.path == info.filePath() && sameStatus(status, g_snapshot.status);
+    const bool found = ::stat(where.encoded.constData(), &status) == 0 && S_ISREG(status.st_mode);
+    const std::pair<QString, QString> name{section, key};
+    const bool current = found && g_snapshot.path == where.path && sameStatus(status, g_snapshot.status);
     if (const auto kept = g_snapshot.texts.constFind(name); current && kept != g_snapshot.texts.cend())
         return *kept;
+    const QFileInfo info(where.path);
     if (info.exists() && (!info.isFile() || !info.isReadable()))
         throw Failure(QStringLiteral("設定ファイル %1 を読めません。").arg(info.filePath()));
     // QSettings keeps a failed write of this process pending, and tries it again here.
