@@ -28,22 +28,23 @@ QString GameRules::octalText(const VariantCounter &count)
     return QString::number(count.value(), 8);
 }
 
-QList<GameRules::DigitStep> GameRules::threeDigitSteps(const QString &t)
+QVarLengthArray<GameRules::DigitStep, 3> GameRules::threeDigitSteps(QStringView t)
 {
+    static constexpr QStringView zero = u"0";
     switch (t.size()) {
     case 1:
-        return {{0, QStringLiteral("0")}, {1, QStringLiteral("0")}, {2, t}};
+        return {{0, zero}, {1, zero}, {2, t}};
     case 2:
-        return {{1, t.mid(0, 1)}, {2, t.mid(1, 1)}};
+        return {{1, t.sliced(0, 1)}, {2, t.sliced(1, 1)}};
     case 3:
         // Units first, hundreds last.
-        return {{2, t.mid(2, 1)}, {1, t.mid(1, 1)}, {0, t.mid(0, 1)}};
+        return {{2, t.sliced(2, 1)}, {1, t.sliced(1, 1)}, {0, t.sliced(0, 1)}};
     default:
         return {};
     }
 }
 
-int GameRules::digitValue(const QString &text)
+int GameRules::digitValue(QStringView text)
 {
     if (text.size() != 1 || text.at(0) < QLatin1Char('0') || text.at(0) > QLatin1Char('9'))
         throw Failure(QStringLiteral("型が一致しません: \"%1\" は数字ではありません。").arg(text));

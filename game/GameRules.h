@@ -2,8 +2,9 @@
 // The small decisions of the game window, kept apart from the widgets.
 #pragma once
 
-#include <QList>
 #include <QString>
+#include <QStringView>
+#include <QVarLengthArray>
 #include <Qt>
 
 class VariantCounter;
@@ -23,15 +24,16 @@ public:
     static QString octalText(const VariantCounter &count);
 
     // One step of showing up to three digits: which slot (0 hundreds, 1 tens, 2 units)
-    // and the text whose integer value it shows.
+    // and the text whose integer value it shows, a part of the text given or a "0". Nothing is
+    // allocated: the count display runs this at every click.
     struct DigitStep
     {
         int slot;
-        QString text;
+        QStringView text;
         bool operator==(const DigitStep &) const = default;
     };
-    static QList<DigitStep> threeDigitSteps(const QString &decimalText);
+    static QVarLengthArray<DigitStep, 3> threeDigitSteps(QStringView decimalText);
 
     // The integer value of a digit text; throws Failure when it is not one.
-    static int digitValue(const QString &text);
+    static int digitValue(QStringView text);
 };

@@ -32,21 +32,22 @@ void TestGameRules::threeDigitRuleChoosesSlotsInOrder_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<Steps>("steps");
-    QTest::newRow("one digit sets hundreds and tens to 0") << "7" << Steps{{0, "0"}, {1, "0"}, {2, "7"}};
-    QTest::newRow("zero") << "0" << Steps{{0, "0"}, {1, "0"}, {2, "0"}};
-    QTest::newRow("two digits leave the hundreds") << "42" << Steps{{1, "4"}, {2, "2"}};
-    QTest::newRow("three digits, units first") << "305" << Steps{{2, "5"}, {1, "0"}, {0, "3"}};
-    QTest::newRow("stored with leading zeros") << "007" << Steps{{2, "7"}, {1, "0"}, {0, "0"}};
+    QTest::newRow("one digit sets hundreds and tens to 0") << "7" << Steps{{0, u"0"}, {1, u"0"}, {2, u"7"}};
+    QTest::newRow("zero") << "0" << Steps{{0, u"0"}, {1, u"0"}, {2, u"0"}};
+    QTest::newRow("two digits leave the hundreds") << "42" << Steps{{1, u"4"}, {2, u"2"}};
+    QTest::newRow("three digits, units first") << "305" << Steps{{2, u"5"}, {1, u"0"}, {0, u"3"}};
+    QTest::newRow("stored with leading zeros") << "007" << Steps{{2, u"7"}, {1, u"0"}, {0, u"0"}};
     QTest::newRow("empty changes nothing") << "" << Steps{};
     QTest::newRow("four digits change nothing") << "1000" << Steps{};
-    QTest::newRow("non-digit kept for its step") << "3x5" << Steps{{2, "5"}, {1, "x"}, {0, "3"}};
+    QTest::newRow("non-digit kept for its step") << "3x5" << Steps{{2, u"5"}, {1, u"x"}, {0, u"3"}};
 }
 
 void TestGameRules::threeDigitRuleChoosesSlotsInOrder()
 {
     QFETCH(QString, text);
     QFETCH(Steps, steps);
-    QCOMPARE(GameRules::threeDigitSteps(text), steps);
+    const auto found = GameRules::threeDigitSteps(text);
+    QCOMPARE(Steps(found.begin(), found.end()), steps);
 }
 
 void TestGameRules::digitConversionRefusesNonDigits()
