@@ -576,7 +576,7 @@ def main():
     parser.add_argument("--rounds", type=int, default=72, help="start-up rounds (24 orders of the four programs)")
     parser.add_argument("--releases", type=int, default=600, help="releases per program and latency figure")
     parser.add_argument("--endgame-rounds", type=int, default=60, help="games ended with a name prompt")
-    parser.add_argument("--clicks", type=int, default=100, help="counted clicks under callgrind")
+    parser.add_argument("--clicks", type=int, default=300, help="counted clicks under callgrind (past 100, so that the three-digit counts are in)")
     parser.add_argument("--games", type=int, default=5, help="games for the clock figures")
     parts = ["frame", "startup", "large", "latency", "instructions", "idle-instructions", "endgame", "handler", "clock", "clicks", "idle"]
     parser.add_argument("--only", action="append", choices=parts)
