@@ -6,6 +6,7 @@ through the XTest injector built beside the tests (xinject) and xdotool for keys
 """
 
 import argparse
+import atexit
 import os
 import re
 import select
@@ -76,7 +77,7 @@ def accessibility_env():
     each other: this test's bus gets a folder of its own."""
     check("DBUS_SESSION_BUS_ADDRESS" in os.environ, "no session bus: run under dbus-run-session")
     runtime = tempfile.mkdtemp(prefix="zndr-a11y-")
-    __import__("atexit").register(shutil.rmtree, runtime, True)
+    atexit.register(shutil.rmtree, runtime, True)
     subprocess.run(["dbus-update-activation-environment", f"XDG_RUNTIME_DIR={runtime}"], check=True, timeout=20)
     return {"DBUS_SESSION_BUS_ADDRESS": os.environ["DBUS_SESSION_BUS_ADDRESS"],
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
