@@ -12,7 +12,9 @@ namespace {
 
 struct Member
 {
-    QString name;
+    // {name: 0}, so that a name matches as a reader's lookup matches it: Qt keeps a leading
+    // U+FEFF in a key it looks up by, yet drops it from the key it hands back.
+    QJsonObject name;
     qsizetype begin; // the name's opening quote
     qsizetype valueBegin;
     qsizetype valueEnd;
@@ -70,7 +72,8 @@ QList<Member> members(const QByteArray &t, qsizetype object)
     for (qsizetype at = skipSpace(t, object + 1); at < t.size() && t[at] == '"';) {
         const qsizetype nameEnd = valueEnd(t, at);
         const qsizetype begin = skipSpace(t, skipSpace(t, nameEnd) + 1); // past the colon
-        found.append({valueOf(t, at, nameEnd).toString(), at, begin, valueEnd(t, begin)});
+        const QJsonObject name = QJsonDocument::fromJson("{" + t.mid(at, nameEnd - at) + ":0}").object();
+        found.append({name, at, begin, valueEnd(t, begin)});
         at = skipSpace(t, found.last().valueEnd);
         if (at < t.size() && t[at] == ',')
             at = skipSpace(t, at + 1);
@@ -81,7 +84,7 @@ QList<Member> members(const QByteArray &t, qsizetype object)
 qsizetype lastIndex(const QList<Member> &list, const QString &name)
 {
     qsizetype i = list.size() - 1;
-    while (i >= 0 && list.at(i).name != name)
+    while (i >= 0 && !list.at(i).name.contains(name))
         --i;
     return i;
 }

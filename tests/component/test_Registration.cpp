@@ -56,6 +56,8 @@ private slots:
     void lookupTakesTheFirstLayerWhoseFileExists_data();
     void lookupTakesTheFirstLayerWhoseFileExists();
     void unchangedContentIsNotRewritten();
+    void entryThatOnlyLooksLikeTheClassIsLeftAlone_data();
+    void entryThatOnlyLooksLikeTheClassIsLeftAlone();
     void damagedLayerFailsAndIsKept_data();
     void damagedLayerFailsAndIsKept();
     void registrationToolReportsAndExits_data();
@@ -193,6 +195,25 @@ void TestRegistration::unchangedContentIsNotRewritten()
     writeLayer(path, layerNaming(QStringLiteral("/gone/VLVer.ocx")));
     m_library.registerServer();
     QCOMPARE(lookup(), QFileInfo(libraryFile()).canonicalFilePath());
+}
+
+void TestRegistration::entryThatOnlyLooksLikeTheClassIsLeftAlone_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    // Qt prints these names as the class identifier, yet looks up neither as it.
+    QTest::newRow("byte order mark first") << QByteArray("\xEF\xBB\xBF") + classId().toUtf8();
+    QTest::newRow("escaped U+FEFF first") << QByteArray("\\ufeff") + classId().toUtf8();
+}
+
+void TestRegistration::entryThatOnlyLooksLikeTheClassIsLeftAlone()
+{
+    QFETCH(QByteArray, name);
+    const QString path = userRegistry(*m_dir);
+    const QByteArray other = "{\"server\": \"/gone/VLVer.ocx\", \"threadingModel\": \"Apartment\"}";
+    writeLayer(path, "{\"classes\": {\"" + name + "\": " + other + "}}");
+    m_library.registerServer();
+    QCOMPARE(lookup(), QFileInfo(libraryFile()).canonicalFilePath());
+    QVERIFY2(fileBytes(path).contains("\"" + name + "\": " + other), fileBytes(path).constData());
 }
 
 void TestRegistration::damagedLayerFailsAndIsKept_data()
