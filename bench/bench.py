@@ -256,12 +256,33 @@ def percentile(values, p):
     return ordered[min(len(ordered) - 1, int(round(p / 100.0 * (len(ordered) - 1))))]
 
 
+def pin(pid, cpu):
+    """Keeps every thread of a process on one CPU; threads it starts later inherit it."""
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        try:
+            os.sched_setaffinity(int(tid), {cpu})
+        except ProcessLookupError:
+            pass  # a thread that ended between the listing and the call
+
+
+def latency_cpus():
+    """CPUs for the latency passes: the X server, the window manager with the meter, and one for
+    each of the three programs; None when there are fewer than six to take."""
+    cpus = sorted(os.sched_getaffinity(0))
+    return cpus[:6] if len(cpus) >= 6 else None
+
+
 def latency_pass(opts, releases, period_us, block):
     """Releases on the game's Command1 during real games and on two references' enabled buttons
     beside it, taking turns, so that all meet the same load of the machine; the second reference
     shows how finely the method sees. A game's play window holds a few hundred releases at most,
-    so as many games as it takes."""
+    so as many games as it takes.
+
+    With six CPUs or more, every program has a CPU of its own, and the three programs trade
+    their CPUs from one game to the next: which CPU a program ran on moved its figure by a few
+    per cent, for the scheduler's choices and for the CPUs themselves (see RESULTS.md)."""
     lat = {0: [], 1: [], 2: []}
+    cpus = latency_cpus()
     lost = 0
     games = 0
     turn = 0  # each game's run goes on with the order of turns where the last one stopped
@@ -273,6 +294,12 @@ def latency_pass(opts, releases, period_us, block):
                 ["xdotool", "search", "--onlyvisible", "--pid", str(ref.pid)], check=False).split()],
                 20, what="a reference window")[0])
         targets = [latency_target(s, s.window)] + [latency_target(s, w) for w in ref_windows]
+        programs = [s.program.pid] + [p.pid for p in s.procs if p.args[:2] == reference_program(opts)[:2]]
+        check(len(programs) == 3, "latency: the game and two references")
+        if cpus:
+            for proc in s.procs:
+                if proc.args[0] in ("Xvfb", "openbox"):
+                    pin(proc.pid, cpus[0] if proc.args[0] == "Xvfb" else cpus[1])
         while min(len(x) for x in lat.values()) < releases:
             check(games < max(60, releases // 10), f"latency: only {len(lat[0])} game releases shown after {games} games")
             g = Game(s)
@@ -280,9 +307,14 @@ def latency_pass(opts, releases, period_us, block):
             play = g.wait_play()
             g.watcher.stop()  # its screen polling would load the server during the run
             left = releases - min(len(x) for x in lat.values())
+            meter = []
+            if cpus:
+                for i, pid in enumerate(programs):
+                    pin(pid, cpus[2 + (i + games) % 3])
+                meter = ["taskset", "-c", str(cpus[1])]
             max_ms = int(PLAY_CLICK_MS - (time.monotonic() - play) * 1000)
-            out = s.run(program(opts, "zndr_bench_latency", str(min(left, 990)), str(period_us), str(block),
-                                str(max_ms), str(turn), *targets), timeout=max_ms / 1000 + 60)
+            out = s.run(meter + program(opts, "zndr_bench_latency", str(min(left, 990)), str(period_us), str(block),
+                                        str(max_ms), str(turn), *targets), timeout=max_ms / 1000 + 60)
             for line in out.splitlines():
                 parts = line.split()
                 if parts[:1] == ["done"]:
@@ -296,7 +328,7 @@ def latency_pass(opts, releases, period_us, block):
             # The game ends 10 s after play began; then the next one can start.
             time.sleep(max(0.0, play + 11.0 - time.monotonic()))
     return {"game": lat[0], "reference": lat[1], "reference B": lat[2], "lost": lost, "games": games,
-            "turns": releases // block}
+            "turns": releases // block, "pinned": cpus is not None}
 
 
 def latency(opts, releases):
@@ -624,7 +656,8 @@ def main():
                 for name, target in (("median", TARGET_LATENCY_MEDIAN), ("p99", TARGET_LATENCY_P99)):
                     stat = statistics.median if name == "median" else (lambda x: percentile(x, 99))
                     rows.append((f"latency at {label}, {name}, XTest release on Command1 to first damage of C3 "
-                                 f"(game / reference, {len(g)} / {len(ref)} releases in turns of 10)",
+                                 f"(game / reference, {len(g)} / {len(ref)} releases in turns of 10"
+                                 + (", each program on a CPU of its own, the CPUs traded every game)" if r["pinned"] else ")"),
                                  f"{ratio_text(r[name], r[name + '_interval'])} ({stat(g):.2f} / {stat(ref):.2f} ms; "
                                  f"second reference / reference {ratio_text(r[name + '_aa'], r[name + '_aa_interval'])})"
                                  + (f"; {lost} releases never shown" if lost else ""),
