@@ -200,7 +200,8 @@ void TestRegistration::unchangedContentIsNotRewritten()
 void TestRegistration::entryThatOnlyLooksLikeTheClassIsLeftAlone_data()
 {
     QTest::addColumn<QByteArray>("name");
-    // Qt prints these names as the class identifier, yet looks up neither as it.
+    // A leading U+FEFF cannot be seen: both names look like the class identifier, yet a lookup
+    // finds neither as it.
     QTest::newRow("byte order mark first") << QByteArray("\xEF\xBB\xBF") + classId().toUtf8();
     QTest::newRow("escaped U+FEFF first") << QByteArray("\\ufeff") + classId().toUtf8();
 }
