@@ -31,15 +31,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     } catch (const std::runtime_error &) {
         std::abort();
     }
-    // What the edit owns is there; everything else reads as before.
+    // What the edit owns is there; everything else reads as before. A value that already reads
+    // as the new one stays as it was written: a raw U+FEFF that opens a string reads as nothing.
+    const auto put = [](QJsonObject &object, const QString &name, const QJsonValue &value) {
+        if (object.value(name) != value)
+            object.insert(name, value);
+    };
     QJsonObject classes = layer.value(QStringLiteral("classes")).toObject();
     QJsonObject mine = classes.value(clsid).toObject();
     for (auto it = entry.begin(); it != entry.end(); ++it)
-        mine.insert(it.key(), it.value());
+        put(mine, it.key(), it.value());
     classes.insert(clsid, mine);
     layer.insert(QStringLiteral("classes"), classes);
     QJsonObject progIds = layer.value(QStringLiteral("progIds")).toObject();
-    progIds.insert(QStringLiteral("VL_Ver.VL_Ver_Cnt"), clsid);
+    put(progIds, QStringLiteral("VL_Ver.VL_Ver_Cnt"), clsid);
     layer.insert(QStringLiteral("progIds"), progIds);
     if (edited != layer)
         std::abort();
