@@ -185,6 +185,12 @@ static void takeEvents(Display *dpy)
 // Waits for more events until the deadline; returns 0 once it has passed.
 static int waitEvents(Display *dpy, double deadline)
 {
+    // XFlush reads whatever has arrived into Xlib's queue, where poll cannot see it: a reply
+    // read that way would otherwise wait for the next event, or for the deadline.
+    if (XQLength(dpy) > 0) {
+        takeEvents(dpy);
+        return 1;
+    }
     const double left = deadline - monotonicNow();
     if (left <= 0.0)
         return 0;
