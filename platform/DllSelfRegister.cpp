@@ -2,8 +2,45 @@
 #include "DllSelfRegister.h"
 
 #include "ComponentLibrary.h"
+#include "ComponentRegistry.h"
+#include "FileStatus.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+// The files a registration depends on, each with its status: the library, the code that merges
+// its entries, and the registry it leaves. Empty when one is missing or changed too recently for
+// its status to tell a later change.
+QByteArray registrationState(const QString &library)
+{
+    QByteArray state;
+    try {
+        const QString merger = ComponentRegistry::libraryFile(reinterpret_cast<const void *>(&ComponentRegistry::registerServer));
+        for (const QString &path : {QFileInfo(library).canonicalFilePath(), merger, ComponentRegistry::userFile()}) {
+            const QByteArray name = QFile::encodeName(path);
+            struct stat st = {};
+            if (path.isEmpty() || ::stat(name.constData(), &st) != 0 || !FileStatus::settled(st))
+                return {};
+            state += name + '\t' + QByteArray::number(st.st_dev) + ' ' + QByteArray::number(st.st_ino) + ' '
+                     + QByteArray::number(st.st_size) + ' ' + QByteArray::number(st.st_mode) + ' '
+                     + QByteArray::number(st.st_mtim.tv_sec) + '.' + QByteArray::number(st.st_mtim.tv_nsec) + ' '
+                     + QByteArray::number(st.st_ctim.tv_sec) + '.' + QByteArray::number(st.st_ctim.tv_nsec) + '\n';
+        }
+    } catch (const std::exception &) {
+        return {};
+    }
+    return state;
+}
+
+QString stampFile()
+{
+    return QFileInfo(ComponentRegistry::userFile()).path() + QStringLiteral("/registration.stamp");
+}
+
+} // namespace
 
 short DLLSelfRegister(const QByteArray &libraryPath)
 {
@@ -11,11 +48,23 @@ short DLLSelfRegister(const QByteArray &libraryPath)
     const QString path = QFile::decodeName(libraryPath);
     if (QFile::encodeName(path) != libraryPath)
         return SelfRegisterStatus::CannotLoad;
+    // The same library registering into the registry as it left it would change nothing: a start
+    // then need not load it.
+    const QByteArray before = registrationState(path);
+    if (QFile stamp(stampFile()); !before.isEmpty() && stamp.open(QIODevice::ReadOnly) && stamp.read(before.size() + 1) == before)
+        return SelfRegisterStatus::Ok;
     short status = SelfRegisterStatus::CannotLoad;
     try {
         ComponentLibrary library(path);
         status = SelfRegisterStatus::RegistrationFailed;
         library.registerServer();
+        // A registry that is as it was has been written by no one meanwhile. A stamp that cannot
+        // be written costs the next start a load, nothing more.
+        if (!before.isEmpty() && registrationState(path) == before) {
+            QSaveFile stamp(stampFile());
+            if (stamp.open(QIODevice::WriteOnly) && stamp.write(before) == before.size())
+                stamp.commit();
+        }
         return SelfRegisterStatus::Ok;
     } catch (const std::exception &) {
         return status;

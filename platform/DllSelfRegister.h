@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The installer's self-registration routine: loads a library file and runs its DllRegisterServer.
+// The installer's self-registration routine: loads a library file and runs its DllRegisterServer,
+// unless the same library registered itself last and neither it nor the registry has changed since.
 #pragma once
 
 #include <QByteArray>

@@ -2,6 +2,7 @@
 #include "SettingsStore.h"
 
 #include "Failure.h"
+#include "FileStatus.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -67,16 +68,6 @@ bool sameStatus(const struct stat &a, const struct stat &b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size && a.st_mode == b.st_mode
            && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec
            && a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
-}
-
-// File times advance in ticks of the system clock: a change within the tick of the last one
-// would leave them as they are, so a file changed that recently is read again next time.
-bool settled(const struct stat &status)
-{
-    struct timespec now = {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    const auto ms = [](const struct timespec &t) { return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000; };
-    return ms(now) - qMax(ms(status.st_mtim), ms(status.st_ctim)) > 100;
 }
 
 QString textOf(const QVariant &value)
@@ -226,7 +217,7 @@ QString SettingsStore::GetSetting(const QString &appName, const QString &section
         throw Failure(QStringLiteral("設定ファイル %1 を読めません。").arg(info.filePath()));
     settings.beginGroup(section);
     const QString text = textOf(settings.value(key));
-    if (found && settled(status)) {
+    if (found && FileStatus::settled(status)) {
         if (!current)
             g_snapshot = {info.filePath(), status, {}};
         g_snapshot.texts.insert(name, text);

@@ -280,11 +280,38 @@ def first_contact(opts):
             shutil.rmtree(tmp, ignore_errors=True)
 
 
+def registration_kept(opts):
+    """Guards a start that finds the registration as the start before it left it: the control
+    library stays unloaded until the version item, which then opens the about window with it."""
+    own = os.path.realpath(os.path.join(opts.bin, "VLVer.ocx"))
+    with Session(opts, "registration-kept", start=False) as s:
+        for start in (1, 2, 3):
+            s.start()
+            libs = mapped(s.program.pid, "VLVer.ocx")
+            print(f"start {start}: VLVer.ocx mapped from {libs}", flush=True)
+            if start == 1:
+                check(libs == [own], f"the first start registered with {libs}")
+            if start < 3:
+                s.program.terminate()
+                s.program.wait(timeout=10)
+                wait_until(lambda: not s.windows("^Zandor$"), 10, what="the main window to go")
+                # File times tell changes apart only across their tick.
+                time.sleep(0.2)
+        check(libs == [], f"an unchanged start loaded {libs}")
+        about = open_about(s)
+        check(window_name(s, about) == ABOUT_TITLE, "no about window")
+        check(mapped(s.program.pid, "VLVer.ocx") == [own],
+              f"the about window came from {mapped(s.program.pid, 'VLVer.ocx')}")
+        check(not s.windows(FAILURE_BOX), "a failure was reported")
+        press_ok(s, about)
+
+
 CASES = {
     "about_over_game": about_over_game,
     "about_links": about_links,
     "about_size_hold": about_size_hold,
     "first_contact": first_contact,
+    "registration_kept": registration_kept,
 }
 
 if __name__ == "__main__":
