@@ -11,28 +11,31 @@
 
 namespace {
 
-// The files a registration depends on, each with its status: the library, the code that merges
-// its entries, and the registry it leaves. Empty when one is missing or changed too recently for
-// its status to tell a later change.
+// The files a registration depends on, each with its status: the registry it leaves, the library,
+// and the code that merges the library's entries. Empty when one is missing or changed too
+// recently for its status to tell a later change.
 QByteArray registrationState(const QString &library)
 {
     QByteArray state;
+    const auto add = [&state](const QString &path) {
+        const QByteArray name = QFile::encodeName(path);
+        struct stat st = {};
+        if (path.isEmpty() || ::stat(name.constData(), &st) != 0 || !FileStatus::settled(st))
+            return false;
+        state += name + '\t' + QByteArray::number(st.st_dev) + ' ' + QByteArray::number(st.st_ino) + ' '
+                 + QByteArray::number(st.st_size) + ' ' + QByteArray::number(st.st_mode) + ' '
+                 + QByteArray::number(st.st_mtim.tv_sec) + '.' + QByteArray::number(st.st_mtim.tv_nsec) + ' '
+                 + QByteArray::number(st.st_ctim.tv_sec) + '.' + QByteArray::number(st.st_ctim.tv_nsec) + '\n';
+        return true;
+    };
     try {
-        const QString merger = ComponentRegistry::libraryFile(reinterpret_cast<const void *>(&ComponentRegistry::registerServer));
-        for (const QString &path : {QFileInfo(library).canonicalFilePath(), merger, ComponentRegistry::userFile()}) {
-            const QByteArray name = QFile::encodeName(path);
-            struct stat st = {};
-            if (path.isEmpty() || ::stat(name.constData(), &st) != 0 || !FileStatus::settled(st))
-                return {};
-            state += name + '\t' + QByteArray::number(st.st_dev) + ' ' + QByteArray::number(st.st_ino) + ' '
-                     + QByteArray::number(st.st_size) + ' ' + QByteArray::number(st.st_mode) + ' '
-                     + QByteArray::number(st.st_mtim.tv_sec) + '.' + QByteArray::number(st.st_mtim.tv_nsec) + ' '
-                     + QByteArray::number(st.st_ctim.tv_sec) + '.' + QByteArray::number(st.st_ctim.tv_nsec) + '\n';
-        }
+        // The registry first: a first start finds none.
+        if (add(ComponentRegistry::userFile()) && add(QFileInfo(library).canonicalFilePath())
+            && add(ComponentRegistry::libraryFile(reinterpret_cast<const void *>(&ComponentRegistry::registerServer))))
+            return state;
     } catch (const std::exception &) {
-        return {};
     }
-    return state;
+    return {};
 }
 
 QString stampFile()
