@@ -14,7 +14,7 @@ namespace {
 // The files a registration depends on, each with its status: the registry it leaves, the library,
 // and the code that merges the library's entries. Empty when one is missing or changed too
 // recently for its status to tell a later change.
-QByteArray registrationState(const QString &library)
+QByteArray registrationState(const QString &registry, const QString &library)
 {
     QByteArray state;
     const auto add = [&state](const QString &path) {
@@ -30,17 +30,12 @@ QByteArray registrationState(const QString &library)
     };
     try {
         // The registry first: a first start finds none.
-        if (add(ComponentRegistry::userFile()) && add(QFileInfo(library).canonicalFilePath())
+        if (add(registry) && add(QFileInfo(library).canonicalFilePath())
             && add(ComponentRegistry::libraryFile(reinterpret_cast<const void *>(&ComponentRegistry::registerServer))))
             return state;
     } catch (const std::exception &) {
     }
     return {};
-}
-
-QString stampFile()
-{
-    return QFileInfo(ComponentRegistry::userFile()).path() + QStringLiteral("/registration.stamp");
 }
 
 } // namespace
@@ -53,8 +48,10 @@ short DLLSelfRegister(const QByteArray &libraryPath)
         return SelfRegisterStatus::CannotLoad;
     // The same library registering into the registry as it left it would change nothing: a start
     // then need not load it.
-    const QByteArray before = registrationState(path);
-    if (QFile stamp(stampFile()); !before.isEmpty() && stamp.open(QIODevice::ReadOnly) && stamp.read(before.size() + 1) == before)
+    const QString registry = ComponentRegistry::userFile();
+    const QString stampFile = QFileInfo(registry).path() + QStringLiteral("/registration.stamp");
+    const QByteArray before = registrationState(registry, path);
+    if (QFile stamp(stampFile); !before.isEmpty() && stamp.open(QIODevice::ReadOnly) && stamp.read(before.size() + 1) == before)
         return SelfRegisterStatus::Ok;
     short status = SelfRegisterStatus::CannotLoad;
     try {
@@ -63,8 +60,8 @@ short DLLSelfRegister(const QByteArray &libraryPath)
         library.registerServer();
         // A registry that is as it was has been written by no one meanwhile. A stamp that cannot
         // be written costs the next start a load, nothing more.
-        if (!before.isEmpty() && registrationState(path) == before) {
-            QSaveFile stamp(stampFile());
+        if (!before.isEmpty() && registrationState(registry, path) == before) {
+            QSaveFile stamp(stampFile);
             if (stamp.open(QIODevice::WriteOnly) && stamp.write(before) == before.size())
                 stamp.commit();
         }

@@ -416,6 +416,15 @@ class Session:
         wait_until(lambda: self._digits_painted(), 10, what="the first paint of the main window")
         return self.window
 
+    def stop(self):
+        """Ends the running program so that the next one can start on the same display."""
+        proc = self.program
+        if proc is not None and proc.poll() is None:
+            proc.terminate()
+            proc.wait(timeout=10)
+        wait_until(lambda: not self.windows("^Zandor$"), 10, what="the main window to go")
+        self.program = None
+
     def _digits_painted(self):
         # Read where the window is now: it moves once more when the window manager's frame
         # becomes known, and a place read before that move points beside the window.

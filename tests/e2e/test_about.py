@@ -292,9 +292,7 @@ def registration_kept(opts):
             if start == 1:
                 check(libs == [own], f"the first start registered with {libs}")
             if start < 3:
-                s.program.terminate()
-                s.program.wait(timeout=10)
-                wait_until(lambda: not s.windows("^Zandor$"), 10, what="the main window to go")
+                s.stop()
                 # File times tell changes apart only across their tick.
                 time.sleep(0.2)
         check(libs == [], f"an unchanged start loaded {libs}")

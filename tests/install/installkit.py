@@ -108,15 +108,5 @@ def mapped_libraries(pid, name):
                        if len(line.split(None, 5)) == 6 and line.rstrip().endswith("/" + name)})
 
 
-def stop_program(session):
-    """Ends the running program so that the next one can start on the same display."""
-    proc = session.program
-    if proc is not None and proc.poll() is None:
-        proc.terminate()
-        proc.wait(timeout=10)
-    harness.wait_until(lambda: not session.windows("^Zandor$"), 10, what="the main window to go")
-    session.program = None
-
-
 def main(cases):
     return harness.run_cases(cases, options())

@@ -13,7 +13,7 @@ import xml.etree.ElementTree as ET
 
 from installkit import (ABOUT_TITLE, APP_ID, CONTROL_CLASS, FOLDER_FILES, HELP_TITLE, ICON_SIZES,
                         check, install, main, mapped_libraries, open_menu_item, registered_server,
-                        registry_classes, run, sandbox_env, stop_program, use_program, user_registry,
+                        registry_classes, run, sandbox_env, use_program, user_registry,
                         with_bin)
 from harness import Session
 
@@ -157,7 +157,7 @@ def two_copies(opts):
                 open_menu_item(s, "v", "^" + ABOUT_TITLE + "$")
                 print(f"{label}: registered {server}; about window from "
                       f"{mapped_libraries(s.program.pid, 'VLVer.ocx')}", flush=True)
-                stop_program(s)
+                s.stop()
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
 

@@ -18,7 +18,7 @@ import time
 
 from installkit import (ABOUT_TITLE, APP_ID, CONTROL_CLASS, FOLDER_FILES, ICON_SIZES, check, main,
                         open_menu_item, registered_server, registry_classes, run, sandbox_env,
-                        stop_program, with_bin)
+                        with_bin)
 from harness import Session
 
 FOLDER = "/usr/lib/zandor"
@@ -185,7 +185,7 @@ def package(opts):
         with Session(with_bin(opts, os.path.dirname(root + GAME)), "package") as s:
             s.save_png("unpacked")
             open_menu_item(s, "v", "^" + ABOUT_TITLE + "$")
-            stop_program(s)
+            s.stop()
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
 
