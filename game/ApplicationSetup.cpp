@@ -78,9 +78,13 @@ bool ApplicationSetup::apply(QTranslator &translator)
         QApplication::setWindowIcon(icon);
     }
 
-    // The designs are drawn on the light face in the 9-point interface font: a theme's dark face
-    // would sink their fixed text colours, and a larger font would cut their captions.
-    QApplication::setPalette(QApplication::style()->standardPalette());
+    // The designs are drawn on a light face in the 9-point interface font: a theme's dark face
+    // would sink their fixed text colours, and a larger font would cut their captions. The
+    // style's palette follows the desktop theme, a dark one too; the one every style starts from
+    // does not.
+    const QPalette themed = QApplication::style()->standardPalette();
+    const bool dark = themed.color(QPalette::WindowText).lightness() > themed.color(QPalette::Window).lightness();
+    QApplication::setPalette(dark ? QApplication::style()->QStyle::standardPalette() : themed);
     QApplication::setFont(QFont(QStringLiteral("Sans Serif"), 9));
 
     // The design face, and Japanese text in the default font (menus, buttons, boxes).

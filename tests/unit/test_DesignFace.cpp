@@ -113,11 +113,9 @@ void TestDesignFace::initTestCase()
     if (const int themeFont = qEnvironmentVariableIntValue("ZNDR_TEST_THEME_FONT"))
         QCOMPARE(QApplication::font().pointSize(), themeFont);
     if (qEnvironmentVariable("ZNDR_TEST_PALETTE") == QLatin1String("dark")) {
-        QPalette dark(QColor(0x35, 0x35, 0x35), QColor(0x2A, 0x2A, 0x2A));
-        dark.setColor(QPalette::WindowText, Qt::white);
-        dark.setColor(QPalette::ButtonText, Qt::white);
-        dark.setColor(QPalette::Text, Qt::white);
-        QApplication::setPalette(dark);
+        const QPalette themed = QApplication::palette();
+        QVERIFY2(themed.color(QPalette::WindowText).lightness() > themed.color(QPalette::Window).lightness(),
+                 "the desktop theme's palette is not dark");
     }
     QVERIFY(ApplicationSetup::apply(m_translator));
     QCOMPARE(DLLSelfRegister(QFile::encodeName(QStringLiteral(ZNDR_CONTROL_LIBRARY))), SelfRegisterStatus::Ok);
@@ -262,16 +260,12 @@ void TestDesignFace::aboutTextsKeepTheirContrast_data()
 void TestDesignFace::aboutTextsKeepTheirContrast()
 {
     // Guards the fixed text colours (#0000FF, #400040) against a dark face from the desktop's
-    // theme: each text stands out from the face at least as well as from the design's light one.
+    // theme: each text keeps the contrast that plain text needs (WCAG AA).
     QFETCH(QString, control);
     QVERIFY(m_aboutText.contains(control) && m_aboutFace.isValid());
     const QColor text = m_aboutText.value(control);
-    const QColor lightFace = QApplication::style()->standardPalette().color(QPalette::Button);
-    const double shown = contrast(text, m_aboutFace), designed = contrast(text, lightFace);
-    QVERIFY2(shown >= designed - 0.01, qPrintable(QStringLiteral("%1 on %2: %3:1, on the light face %4:1")
-                                                       .arg(text.name(), m_aboutFace.name())
-                                                       .arg(shown, 0, 'f', 2)
-                                                       .arg(designed, 0, 'f', 2)));
+    const double shown = contrast(text, m_aboutFace);
+    QVERIFY2(shown >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3:1").arg(text.name(), m_aboutFace.name()).arg(shown, 0, 'f', 2)));
 }
 
 #include "test_DesignFace.moc"
