@@ -478,8 +478,14 @@ class Session:
         return result.stdout.decode(errors="replace")
 
     def windows(self, title_regex):
-        out = self.run(["xdotool", "search", "--onlyvisible", "--name", title_regex], check=False)
-        return [int(w) for w in out.split()]
+        # xdotool ends at the first X error, which a window that goes while it walks the tree
+        # raises, and the list it printed by then is short: such a search is made again.
+        argv = ["xdotool", "search", "--onlyvisible", "--name", title_regex]
+        for _ in range(50):
+            result = subprocess.run(argv, env=self._base_env(), capture_output=True, timeout=20)
+            if b"X Error" not in result.stderr:
+                return [int(w) for w in result.stdout.split()]
+        raise TestFailure(f"xdotool search kept failing: {result.stderr.decode(errors='replace').strip()}")
 
     def find_window(self, title_regex, timeout=10):
         def found():
