@@ -21,7 +21,6 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTranslator>
-#include <QStyle>
 #include <QtTest>
 
 #include <cmath>
