@@ -7,7 +7,7 @@ set -eu
 PACKAGES="cmake make g++ pkg-config binutils dpkg-dev
 qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n libxcb1-dev
 fonts-monapo xdg-utils"
-TEST_PACKAGES="qt6-base-private-dev python3 xvfb xauth openbox xdotool x11-apps x11-utils imagemagick libx11-dev libxtst-dev libxi-dev
+TEST_PACKAGES="qt6-base-private-dev python3 xvfb xauth openbox mutter xdotool x11-apps x11-utils imagemagick libx11-dev libxtst-dev libxi-dev
 dbus-daemon at-spi2-core python3-pyatspi
 desktop-file-utils appstream appstream-compose debhelper lintian fakeroot
 valgrind clang-14 libclang-rt-14-dev

@@ -96,9 +96,10 @@ inline void stayAbove(QWidget *window, QWidget *opener)
 }
 
 // Gives a tool window the state that task bars honour before it is first mapped; Qt keeps states
-// already on an unmapped window when it adds its own. Only X11 has such a state. Its type, too:
-// window managers give a utility window minimize and maximize buttons, while a torn-off toolbar,
-// the X11 name for a tool window, gets a close button only.
+// already on an unmapped window when it adds its own. Only X11 has such a state. Its type, too,
+// under openbox only: openbox gives a utility window, Qt's type for a tool window, a minimize
+// button whatever its Motif hints say, and a torn-off toolbar a close button only. GNOME's and
+// KDE's window managers draw a toolbar with no title bar or no close button.
 inline void leaveTaskBar(QWidget *window)
 {
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -112,14 +113,30 @@ inline void leaveTaskBar(QWidget *window)
         std::free(reply);
         return result;
     };
+    auto property = [connection](xcb_window_t id, xcb_atom_t name, xcb_atom_t type) {
+        const xcb_get_property_cookie_t cookie = xcb_get_property(connection, false, id, name, type, 0, 16);
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(connection, cookie, nullptr);
+        QByteArray value;
+        if (reply)
+            value = QByteArray(static_cast<const char *>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
+        std::free(reply);
+        return value;
+    };
     const xcb_atom_t state = atom("_NET_WM_STATE");
     const xcb_atom_t skipTaskBar = atom("_NET_WM_STATE_SKIP_TASKBAR");
     if (state == XCB_ATOM_NONE || skipTaskBar == XCB_ATOM_NONE)
         return;
     const auto id = xcb_window_t(window->winId()); // creates the native window, still unmapped
     xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, 1, &skipTaskBar);
-    const xcb_atom_t types[] = {atom("_NET_WM_WINDOW_TYPE_TOOLBAR"), atom("_NET_WM_WINDOW_TYPE_UTILITY")};
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 2, types);
+    // The window manager names itself on a window that the root window points to.
+    const QByteArray check = property(xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root,
+                                      atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
+    if (check.size() == sizeof(xcb_window_t)
+        && property(*reinterpret_cast<const xcb_window_t *>(check.constData()), atom("_NET_WM_NAME"), atom("UTF8_STRING"))
+               == "Openbox") {
+        const xcb_atom_t types[] = {atom("_NET_WM_WINDOW_TYPE_TOOLBAR"), atom("_NET_WM_WINDOW_TYPE_UTILITY")};
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 2, types);
+    }
     xcb_flush(connection);
 }
 

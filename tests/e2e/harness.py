@@ -230,7 +230,8 @@ class Session:
     settings: text of $XDG_CONFIG_HOME/Velmora.ini written before the start, or None.
     bin: folder of the program to run in place of opts.bin.
     path: folders put first on the program's PATH (fake desktop helpers).
-    wm: start the window manager; without it the program's windows have no frames."""
+    wm: the window manager, "openbox" (or True) or "mutter" (GNOME's); False for none, and then
+    the program's windows have no frames."""
 
     def __init__(self, opts, name, settings=None, env=None, start=True, bin=None, path=(), wm=True):
         self.opts = opts
@@ -347,13 +348,21 @@ class Session:
         env.update(HOME=wm_home, XDG_CONFIG_HOME=os.path.join(wm_home, ".config"),
                    XDG_CACHE_HOME=os.path.join(wm_home, ".cache"),
                    XDG_DATA_HOME=os.path.join(wm_home, ".local", "share"))
-        rc = os.path.join(wm_home, ".config", "openbox", "rc.xml")
-        os.makedirs(os.path.dirname(rc))
-        with open(rc, "w", encoding="utf-8") as f:
-            f.write(wm_config())
-        self.spawn(["openbox", "--sm-disable", "--config-file", rc], env=env,
-                   stdout=subprocess.DEVNULL,
-                   stderr=open(os.path.join(self.tmp, "openbox.log"), "wb"))
+        log = open(os.path.join(self.tmp, "wm.log"), "wb")
+        if self.wm == "mutter":
+            # On a session bus of its own, as in a GNOME session on X11; settings kept in memory.
+            runtime = os.path.join(wm_home, "runtime")
+            os.makedirs(runtime, mode=0o700)
+            env.update(XDG_RUNTIME_DIR=runtime, GSETTINGS_BACKEND="memory")
+            self.spawn(["dbus-run-session", "--", "mutter", "--x11", "--replace", "--sm-disable"], env=env,
+                       stdout=log, stderr=subprocess.STDOUT)
+        else:
+            rc = os.path.join(wm_home, ".config", "openbox", "rc.xml")
+            os.makedirs(os.path.dirname(rc))
+            with open(rc, "w", encoding="utf-8") as f:
+                f.write(wm_config())
+            self.spawn(["openbox", "--sm-disable", "--config-file", rc], env=env,
+                       stdout=subprocess.DEVNULL, stderr=log)
 
         def wm_announced():
             out = self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False)
@@ -454,7 +463,7 @@ class Session:
                                     capture_output=True, timeout=60)
             print("--- program stacks ---\n" + result.stdout.decode(errors="replace")[-8000:] + "\n---",
                   flush=True)
-        wm_log = os.path.join(self.tmp, "openbox.log")
+        wm_log = os.path.join(self.tmp, "wm.log")
         if os.path.exists(wm_log):
             with open(wm_log, errors="replace") as f:
                 print("--- window manager log ---\n" + f.read()[-2000:] + "\n---", flush=True)

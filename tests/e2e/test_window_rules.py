@@ -32,10 +32,16 @@ def check_actions(title, actions, wanted, refused):
     check(not (refused & actions), f"{title} allows {sorted(refused & actions)}")
 
 
-def allowed_actions(opts):
-    """Guards the title-bar buttons of the designs under openbox: the main window minimizes and
-    closes, the options and about windows only close and stay above the main window."""
-    with Session(opts, "allowed-actions") as s:
+def title_bar_height(s, window):
+    extents = s.run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"], check=False)
+    numbers = [int(n) for n in re.findall(r"\d+", extents.split("=", 1)[1])] if "=" in extents else []
+    return numbers[2] if len(numbers) == 4 else 0
+
+
+def check_allowed_actions(opts, wm):
+    """The main window minimizes and closes; the options and about windows have a title bar,
+    only close, and stay above the main window."""
+    with Session(opts, f"allowed-actions-{wm}", wm=wm) as s:
         check_actions("Zandor", allowed(s, s.window), {"CLOSE", "MINIMIZE", "MOVE"},
                       {"MAXIMIZE_HORZ", "MAXIMIZE_VERT", "RESIZE"})
         for title, keys, wanted, refused in WINDOWS:
@@ -44,12 +50,22 @@ def allowed_actions(opts):
             window = s.find_window(title, timeout=10)
             actions = wait_until(lambda: allowed(s, window), 5, what=f"the actions of {title}")
             check_actions(title, actions, wanted, refused)
+            check(title_bar_height(s, window) > 0, f"{title} has no title bar")
             check(transient_for(s, window) == s.window,
                   f"{title} is transient for {transient_for(s, window)}, not the main window 0x{s.window:x}")
             s.save_png(title.strip("^$"))
             s.close_via_wm(window)
             wait_until(lambda: not s.windows(title), 5, what=f"the window {title} to close")
         check(s.alive(), "the program ended")
+
+
+def allowed_actions(opts):
+    check_allowed_actions(opts, "openbox")
+
+
+def allowed_actions_gnome(opts):
+    """GNOME's window manager draws no title bar on a window typed as a toolbar."""
+    check_allowed_actions(opts, "mutter")
 
 
 # The Motif hints' bits that window managers draw buttons from.
@@ -194,7 +210,8 @@ def title_bar_buttons(opts):
         check(s.alive(), "the program ended")
 
 
-CASES = {"allowed_actions": allowed_actions, "title_bar_buttons": title_bar_buttons}
+CASES = {"allowed_actions": allowed_actions, "allowed_actions_gnome": allowed_actions_gnome,
+         "title_bar_buttons": title_bar_buttons}
 
 if __name__ == "__main__":
     sys.exit(main(CASES))
