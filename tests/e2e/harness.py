@@ -350,12 +350,13 @@ class Session:
                    XDG_DATA_HOME=os.path.join(wm_home, ".local", "share"))
         log = open(os.path.join(self.tmp, "wm.log"), "wb")
         if self.wm == "mutter":
-            # On a session bus of its own, as in a GNOME session on X11; settings kept in memory.
+            # On the test's own session bus, as in a GNOME session on X11; settings kept in memory.
+            check("DBUS_SESSION_BUS_ADDRESS" in os.environ, "no session bus: run under dbus-run-session")
             runtime = os.path.join(wm_home, "runtime")
             os.makedirs(runtime, mode=0o700)
-            env.update(XDG_RUNTIME_DIR=runtime, GSETTINGS_BACKEND="memory")
-            self.spawn(["dbus-run-session", "--", "mutter", "--x11", "--replace", "--sm-disable"], env=env,
-                       stdout=log, stderr=subprocess.STDOUT)
+            env.update(XDG_RUNTIME_DIR=runtime, GSETTINGS_BACKEND="memory",
+                       DBUS_SESSION_BUS_ADDRESS=os.environ["DBUS_SESSION_BUS_ADDRESS"])
+            self.spawn(["mutter", "--x11", "--replace", "--sm-disable"], env=env, stdout=log, stderr=subprocess.STDOUT)
         else:
             rc = os.path.join(wm_home, ".config", "openbox", "rc.xml")
             os.makedirs(os.path.dirname(rc))
