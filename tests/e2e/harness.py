@@ -123,6 +123,15 @@ class Image:
         return tuple(self.rgb[i:i + 3])
 
 
+def cardinals(s, window, prop):
+    """The numbers of a CARDINAL property, or None when the window has none."""
+    argv = ["xprop", "-root", prop] if window is None else ["xprop", "-id", str(window), prop]
+    out = s.run(argv, check=False)
+    if "=" not in out:
+        return None
+    return [int(n) for n in re.findall(r"-?\d+", out.split("=", 1)[1])]
+
+
 def hexcolour(rgb):
     return "#%02X%02X%02X" % rgb
 

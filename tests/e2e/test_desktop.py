@@ -3,24 +3,14 @@
 """What the desktop makes of zndr's windows: placement, task-bar entries and screen readers."""
 
 import os
-import re
 import sys
 import time
 
-from harness import BUTTON_RECT, Session, accessibility_env, TestFailure, check, main, wait_until
+from harness import BUTTON_RECT, Session, accessibility_env, TestFailure, cardinals, check, main, wait_until
 
 OPTIONS = "^ｵﾌﾟｼｮﾝ$"
 ABOUT = "^ﾊﾞｰｼﾞｮﾝ情報$"
 SKIP_TASKBAR = "_NET_WM_STATE_SKIP_TASKBAR"
-
-
-def cardinals(s, window, prop):
-    """The numbers of a CARDINAL property, or None when the window has none."""
-    argv = ["xprop", "-root", prop] if window is None else ["xprop", "-id", str(window), prop]
-    out = s.run(argv, check=False)
-    if "=" not in out:
-        return None
-    return [int(n) for n in re.findall(r"-?\d+", out.split("=", 1)[1])]
 
 
 def work_area(s):

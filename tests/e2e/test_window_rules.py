@@ -6,7 +6,7 @@ import re
 import sys
 import time
 
-from harness import Session, check, hexcolour, main, wait_until
+from harness import Session, cardinals, check, hexcolour, main, wait_until
 
 WINDOWS = (
     # title, keys that open it, actions it must allow, actions it must not
@@ -32,12 +32,6 @@ def check_actions(title, actions, wanted, refused):
     check(not (refused & actions), f"{title} allows {sorted(refused & actions)}")
 
 
-def title_bar_height(s, window):
-    extents = s.run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"], check=False)
-    numbers = [int(n) for n in re.findall(r"\d+", extents.split("=", 1)[1])] if "=" in extents else []
-    return numbers[2] if len(numbers) == 4 else 0
-
-
 def check_allowed_actions(opts, wm):
     """The main window minimizes and closes; the options and about windows have a title bar,
     only close, and stay above the main window."""
@@ -50,7 +44,8 @@ def check_allowed_actions(opts, wm):
             window = s.find_window(title, timeout=10)
             actions = wait_until(lambda: allowed(s, window), 5, what=f"the actions of {title}")
             check_actions(title, actions, wanted, refused)
-            check(title_bar_height(s, window) > 0, f"{title} has no title bar")
+            frame = cardinals(s, window, "_NET_FRAME_EXTENTS")
+            check(frame is not None and frame[2] > 0, f"{title} has no title bar: frame {frame}")
             check(transient_for(s, window) == s.window,
                   f"{title} is transient for {transient_for(s, window)}, not the main window 0x{s.window:x}")
             s.save_png(title.strip("^$"))
@@ -155,11 +150,11 @@ def title_bar(s, window):
     manager has drawn any, or while the window is inactive (its buttons then have a light face
     that the glyphs do not stand out from)."""
     x, y, w, h = s.window_geometry(window)
-    out = s.run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"], check=False)
+    frame = cardinals(s, window, "_NET_FRAME_EXTENTS")
     active = s.run(["xprop", "-root", "_NET_ACTIVE_WINDOW"], check=False)
-    if "=" not in out or f"0x{window:x}" not in active:
+    if frame is None or f"0x{window:x}" not in active:
         return None
-    left, right, top, _ = (int(v) for v in re.findall(r"\d+", out.split("=", 1)[1]))
+    left, right, top, _ = frame
     image = s.screenshot()
     drawn = boxes(image, x - left, y - top, x + w + right, y)
     return (image, drawn) if drawn else None
