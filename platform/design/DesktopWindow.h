@@ -42,6 +42,26 @@ protected:
     }
 };
 
+// On X11 the window manager hands the keyboard on to a modal window when its opener is clicked;
+// a Wayland compositor such as GNOME's may leave it with the opener, which takes no keys while it
+// is blocked: a name typed into the record prompt after a last click on the button would be lost.
+inline void handKeyboardToModal()
+{
+    // Once a process, though the game and the control library each hold a copy of this code.
+    if (qGuiApp->property("keyboardToModal").toBool())
+        return;
+    qGuiApp->setProperty("keyboardToModal", true);
+    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, qGuiApp, [](QWindow *focus) {
+        QWindow *modal = QGuiApplication::modalWindow();
+        for (QWindow *window = focus; window; window = window->transientParent()) {
+            if (window == modal)
+                return;
+        }
+        if (focus && modal)
+            modal->requestActivate();
+    });
+}
+
 // Undoes a maximize or full screen, whoever asks for it, and a minimize of a modal window, which
 // nothing would bring back. On Wayland a window not yet shown gets our own title bar first, so
 // call it once the window's controls are in place.
@@ -51,6 +71,7 @@ inline void keepNormal(QWidget *window)
     QWindow *handle = (window->winId(), window->windowHandle());
     const bool wayland = onWayland();
     if (wayland) {
+        handKeyboardToModal();
         // A Wayland compositor may maximize a window whatever size limits it declares, and ends a
         // client whose next frame does not fill the maximized size; Qt would hold the window to
         // its limits. There the window drops its upper limit once its first frame is on screen

@@ -351,20 +351,27 @@ class Session:
             if write_fd >= 0:
                 os.close(write_fd)
 
-    def _start_wm(self):
+    def _wm_env(self, gnome=False):
+        """The environment of a window manager or compositor: a home of its own, and for GNOME's
+        mutter the test's own session bus, as in a GNOME session, with its settings in memory."""
         env = self._base_env()
         wm_home = os.path.join(self.tmp, "wm-home")
         env.update(HOME=wm_home, XDG_CONFIG_HOME=os.path.join(wm_home, ".config"),
                    XDG_CACHE_HOME=os.path.join(wm_home, ".cache"),
                    XDG_DATA_HOME=os.path.join(wm_home, ".local", "share"))
+        if gnome:
+            check("DBUS_SESSION_BUS_ADDRESS" in os.environ, "no session bus: run under dbus-run-session")
+            env.update(GSETTINGS_BACKEND="memory", DBUS_SESSION_BUS_ADDRESS=os.environ["DBUS_SESSION_BUS_ADDRESS"])
+        return env
+
+    def _start_wm(self):
+        env = self._wm_env(gnome=self.wm == "mutter")
+        wm_home = env["HOME"]
         log = open(os.path.join(self.tmp, "wm.log"), "wb")
         if self.wm == "mutter":
-            # On the test's own session bus, as in a GNOME session on X11; settings kept in memory.
-            check("DBUS_SESSION_BUS_ADDRESS" in os.environ, "no session bus: run under dbus-run-session")
             runtime = os.path.join(wm_home, "runtime")
             os.makedirs(runtime, mode=0o700)
-            env.update(XDG_RUNTIME_DIR=runtime, GSETTINGS_BACKEND="memory",
-                       DBUS_SESSION_BUS_ADDRESS=os.environ["DBUS_SESSION_BUS_ADDRESS"])
+            env["XDG_RUNTIME_DIR"] = runtime
             self.spawn(["mutter", "--x11", "--replace", "--sm-disable"], env=env, stdout=log, stderr=subprocess.STDOUT)
         else:
             rc = os.path.join(wm_home, ".config", "openbox", "rc.xml")

@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""zndr under weston: natively on Wayland with the program's own title bars, and on XWayland."""
+"""zndr natively on Wayland with the program's own title bars, under weston and GNOME's mutter, and on
+weston's XWayland."""
 
 import re
 import sys
 import time
 
 from harness import BUTTON_RECT, CLIENT_WIDTH, PROMPT_TITLE, TestFailure, accessibility_env, check, main, wait_until
-from weston import BACKGROUND, WestonSession, changed_box
+from wayland import BACKGROUND, WaylandSession, changed_box
 
 # Our own title bar on Wayland, as a screen reader names it and its buttons.
 TITLE_BAR = "タイトル バー"
@@ -31,10 +32,10 @@ def open_window(s, *keys):
     s.key(*keys)
 
     def shown():
-        box = changed_box(before, s.screenshot(), exclude=main_rect(s))
+        box = changed_box(before, s.screenshot(), exclude=main_rect(s), tolerance=s.tolerance)
         return box if box and box[2] > 100 and box[3] > 100 else None
     box = wait_until(shown, 10, interval=0.2, what=f"a window opened by {' '.join(keys)}")
-    box = changed_box(before, s.settled(), exclude=main_rect(s)) or box
+    box = changed_box(before, s.settled(), exclude=main_rect(s), tolerance=s.tolerance) or box
     print(f"window opened by {' '.join(keys)} at {box}")
     return box, before
 
@@ -110,7 +111,7 @@ def wayland_maximize(opts):
     window, so ours offers none: the main window has minimize and close, the options and about
     windows close only, and those close. A maximize, full screen or resize that the compositor
     makes by its own keys leaves each window running at its design size."""
-    with WestonSession(opts, "wl-title-bars", env=dict(accessibility_env(), WAYLAND_DEBUG="client")) as s:
+    with WaylandSession(opts, "wl-title-bars", env=dict(accessibility_env(), WAYLAND_DEBUG="client")) as s:
         # Compositors that float fixed-size windows instead of tiling them decide at the map.
         def lifted():
             mapped, later = main_window_limits(open(s.program_log, errors="replace").read())
@@ -151,7 +152,7 @@ def wayland_maximize(opts):
 def wayland_modal_on_top(opts):
     """Guards the transient parent: a click on the main window leaves the modal options window
     above it."""
-    with WestonSession(opts, "wl-modal") as s:
+    with WaylandSession(opts, "wl-modal") as s:
         box, _ = open_window(s, "alt+o", "s")
         # Lay the window over the black right panel, where the main window would show through.
         target = (s.client[0] + 290, s.client[1] + 20)
@@ -180,7 +181,7 @@ def wayland_modal_on_top(opts):
 def wayland_modal_minimize(opts):
     """Guards the modal options window against being minimized away: it offers no minimize, and
     the main window's minimize does nothing while the options window is open."""
-    with WestonSession(opts, "wl-minimize", env=accessibility_env()) as s:
+    with WaylandSession(opts, "wl-minimize", env=accessibility_env()) as s:
         main_buttons = title_bar(s, "Zandor")
         origin = s.client
         box, desktop = open_window(s, "alt+o", "s")
@@ -202,9 +203,17 @@ def wayland_modal_minimize(opts):
         check(s.alive(), "the program ended")
 
 
-def wayland_game(opts):
-    """Guards a whole game natively under Wayland: countdown, clicks, name prompt, record."""
-    with WestonSession(opts, "wl-game", env=accessibility_env()) as s:
+def keyboard_entries(s):
+    """How often the compositor has given the program's windows the keyboard (WAYLAND_DEBUG=client)."""
+    return len(re.findall(r"wl_keyboard@\d+\.enter\(", open(s.program_log, errors="replace").read()))
+
+
+def wayland_game(opts, compositor="weston"):
+    """Guards a whole game natively under Wayland: countdown, clicks, name prompt, record. Under
+    GNOME's mutter one more click lands on the main window once the prompt is up, as the player's
+    last clicks do: mutter gives that window the keyboard, and the prompt must get it back."""
+    env = dict(accessibility_env(), WAYLAND_DEBUG="client") if compositor == "mutter" else accessibility_env()
+    with WaylandSession(opts, f"wl-game-{compositor}", compositor=compositor, env=env) as s:
         img = s.screenshot()
         check(s.read_display(img, "C1", "C2", "C3") == [0, 0, 0], "count display is not 000")
         check(s.read_display(img, "T1", "T2") == [1, 0], "time display is not 10")
@@ -233,6 +242,16 @@ def wayland_game(opts):
         wait_until(lambda: (accessible_window(s, PROMPT_TITLE) or None)
                    and accessible_window(s, PROMPT_TITLE).getState().contains(pyatspi.STATE_ACTIVE),
                    15, interval=0.2, what="the name prompt, active")
+        if compositor == "mutter":
+            # Held until the keyboard has gone to the main window and come back, as a player's
+            # press lasts: mutter hands a window the keyboard only for a press it has seen.
+            entries = keyboard_entries(s)
+            s.run(["xdotool", "mousedown", "1"])
+            try:
+                wait_until(lambda: keyboard_entries(s) >= entries + 2, 5, interval=0.1,
+                           what="the keyboard back at the name prompt after a click on the main window")
+            finally:
+                s.run(["xdotool", "mouseup", "1"])
         s.type_text("Wayland")
         s.key("Return")
         def reads(*slots):
@@ -298,7 +317,7 @@ def read_password(s):
 def xwayland_about_size(opts):
     """Guards the about window's client area under weston's own X window manager, whose frame
     is wider than the design's: it stays 303 x 202."""
-    with WestonSession(opts, "xwl-about", xwayland=True) as s:
+    with WaylandSession(opts, "xwl-about", xwayland=True) as s:
         s.key("alt+h", "v")
 
         def about():
@@ -320,6 +339,8 @@ CASES = {
     "wayland_modal_on_top": wayland_modal_on_top,
     "wayland_modal_minimize": wayland_modal_minimize,
     "wayland_game": wayland_game,
+    # GNOME's own session: mutter as the compositor, which draws no title bars for its clients.
+    "wayland_game_gnome": lambda opts: wayland_game(opts, "mutter"),
     "xwayland_about_size": xwayland_about_size,
 }
 

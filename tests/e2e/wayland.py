@@ -1,9 +1,10 @@
 # SPDX-License-Identifier: MIT
-"""The program under weston: natively on Wayland, or on weston's XWayland.
+"""The program natively on Wayland, under weston or GNOME's mutter, or on weston's XWayland.
 
-weston runs with its X11 back end inside the harness's private Xvfb, so that XTest input on the
-Xvfb reaches weston as a real seat, and a grab of the Xvfb root is a picture of weston's output.
-Wayland windows have no X ids: the main window is found on the picture by its black top row.
+The compositor runs nested in the harness's private Xvfb (weston's X11 back end, mutter's
+--nested), so that XTest input on the Xvfb reaches it as a real seat, and a grab of the Xvfb root
+is a picture of its output. Wayland windows have no X ids: the main window is found on the
+picture by its black top row.
 """
 
 import os
@@ -12,7 +13,7 @@ import subprocess
 
 from harness import CLIENT_WIDTH, Session, TestFailure, wait_until
 
-BACKGROUND = (0x30, 0x50, 0x70)
+BACKGROUND = (0x30, 0x50, 0x70)  # weston's
 PARK_AREA = 48  # the bottom-left corner, where the pointer waits between actions
 PARK_POINT = (4, 1020)
 WESTON_INI = """[core]
@@ -23,21 +24,28 @@ background-color=0xff305070
 """
 
 
-class WestonSession(Session):
-    """A Session whose program talks to weston. xwayland: the program is an X client of weston's
-    XWayland (self.xdisplay) instead of a Wayland client."""
+class WaylandSession(Session):
+    """A Session whose program talks to a Wayland compositor: "weston" or "mutter". xwayland
+    (weston only): the program is an X client of weston's XWayland (self.xdisplay) instead."""
 
-    def __init__(self, opts, name, xwayland=False, **kwargs):
+    def __init__(self, opts, name, compositor="weston", xwayland=False, **kwargs):
         super().__init__(opts, name, wm=False, **kwargs)
+        self.compositor = compositor
         self.xwayland = xwayland
         self.socket = f"zndr-{os.getpid()}-{name}"
         self.xdisplay = None
+        self.desktop_corner = None
+        # mutter dithers its background afresh at every redraw, one step a channel either way.
+        self.tolerance = 2 if compositor == "mutter" else 0
 
     def __enter__(self):
         start, self.start_program = self.start_program, False
         super().__enter__()
         try:
-            self._start_weston()
+            if self.compositor == "mutter":
+                self._start_mutter()
+            else:
+                self._start_weston()
             self.start_program = start
             if start:
                 self.start()
@@ -50,26 +58,43 @@ class WestonSession(Session):
         ini = os.path.join(self.tmp, "weston.ini")
         with open(ini, "w", encoding="utf-8") as f:
             f.write(WESTON_INI)
-        self.weston_log = os.path.join(self.tmp, "weston.log")
+        self.compositor_log = os.path.join(self.tmp, "weston.log")
         env = self._base_env()
         env["XDG_RUNTIME_DIR"] = self.runtime
         argv = ["weston", "--backend=x11-backend.so", "--width=1280", "--height=1024",
                 f"--socket={self.socket}", f"--config={ini}", "--idle-time=0", "--debug"]
         if self.xwayland:
             argv.append("--xwayland")
-        self.spawn(argv, env=env, stdout=subprocess.DEVNULL, stderr=open(self.weston_log, "wb"))
-        wait_until(lambda: os.path.exists(os.path.join(self.runtime, self.socket)), 20,
-                   what="weston's socket")
+        self.spawn(argv, env=env, stdout=subprocess.DEVNULL, stderr=open(self.compositor_log, "wb"))
+        self._wait_for_socket()
         # The desktop shell paints the background last: then the output is ready for pictures.
         wait_until(lambda: self.screenshot().pixel(640, 1000) == BACKGROUND, 20,
                    what="weston's desktop background")
+        self.desktop_corner = [BACKGROUND] * (PARK_AREA * PARK_AREA)
         self._sync_pointer()
         if self.xwayland:
             def announced():
-                with open(self.weston_log, errors="replace") as f:
+                with open(self.compositor_log, errors="replace") as f:
                     m = re.search(r"xserver listening on display (:\d+)", f.read())
                 return m.group(1) if m else None
             self.xdisplay = wait_until(announced, 20, what="XWayland's display")
+
+    def _start_mutter(self):
+        """GNOME's compositor as a GNOME session on Wayland runs it, without XWayland; it takes
+        the X pointer's position as its own."""
+        self.compositor_log = os.path.join(self.tmp, "mutter.log")
+        env = self._wm_env(gnome=True)
+        env.update(XDG_RUNTIME_DIR=self.runtime, MUTTER_DEBUG_DUMMY_MODE_SPECS="1280x1024")
+        self.spawn(["mutter", "--nested", "--wayland", "--no-x11", f"--wayland-display={self.socket}",
+                    "--sm-disable"], env=env, stdout=subprocess.DEVNULL, stderr=open(self.compositor_log, "wb"))
+        self._wait_for_socket()
+        # Its desktop background, a blue gradient, fills the output once it is ready.
+        wait_until(lambda: self.screenshot().pixel(640, 1000) != (0, 0, 0), 20, what="mutter's desktop background")
+        self.desktop_corner = self._corner(self.screenshot())
+
+    def _wait_for_socket(self):
+        wait_until(lambda: os.path.exists(os.path.join(self.runtime, self.socket)), 20,
+                   what=f"{self.compositor}'s socket")
 
     def _sync_pointer(self):
         """Gives weston the X pointer's position as its own.
@@ -86,10 +111,12 @@ class WestonSession(Session):
         wait_until(self._pointer_parked, 10, interval=0.05,
                    what="weston's pointer in its parking corner after start-up")
 
+    @staticmethod
+    def _corner(image):
+        return [image.pixel(x, y) for x in range(PARK_AREA) for y in range(image.height - PARK_AREA, image.height)]
+
     def _pointer_parked(self):
-        image = self.screenshot()
-        return any(image.pixel(x, y) != BACKGROUND
-                   for x in range(PARK_AREA) for y in range(image.height - PARK_AREA, image.height))
+        return any(differs(a, b, self.tolerance) for a, b in zip(self._corner(self.screenshot()), self.desktop_corner))
 
     def program_env(self):
         env = super().program_env()
@@ -143,7 +170,7 @@ class WestonSession(Session):
         self.run(["xdotool", "mousemove", str(x), str(y), "sleep", "0.1", "click", "1"])
 
     def point_at(self, x, y):
-        """Puts the pointer at x, y and returns once weston has drawn it there: weston places a
+        """Puts the pointer at x, y and returns once the compositor has drawn it there: weston places a
         click where the last motion it handled left the pointer."""
         before = self.screenshot()
 
@@ -152,7 +179,7 @@ class WestonSession(Session):
             return any(now.pixel(px, py) != before.pixel(px, py)
                        for px in range(x - 2, x + 12) for py in range(y - 2, y + 20))
         self.run(["xdotool", "mousemove", str(x + 3), str(y + 3), "sleep", "0.05", "mousemove", str(x), str(y)])
-        wait_until(drawn, 5, interval=0.05, what=f"weston to draw the pointer at {x}, {y}")
+        wait_until(drawn, 5, interval=0.05, what=f"the compositor to draw the pointer at {x}, {y}")
 
     def settled(self, timeout=5):
         """A picture of the screen once two grabs in a row agree: every window drawn its last."""
@@ -167,11 +194,11 @@ class WestonSession(Session):
 
     def park_pointer(self):
         """Moves the pointer, which is part of every picture, off all windows, into PARK_AREA,
-        which pictures are compared without, and returns once weston has drawn it there: a
+        which pictures are compared without, and returns once the compositor has drawn it there: a
         picture taken before that can show it on its way."""
         x, y = PARK_POINT
         self.run(["xdotool", "mousemove", str(x + 8), str(y - 20), "sleep", "0.05", "mousemove", str(x), str(y)])
-        wait_until(self._pointer_parked, 5, interval=0.05, what="weston to draw the pointer in its parking corner")
+        wait_until(self._pointer_parked, 5, interval=0.05, what="the compositor to draw the pointer in its parking corner")
 
     def drag(self, start, end):
         (x0, y0), (x1, y1) = start, end
@@ -180,9 +207,14 @@ class WestonSession(Session):
                   "sleep", "0.1", "mousemove", str(x1), str(y1), "sleep", "0.2", "mouseup", "1"])
 
 
-def changed_box(before, after, exclude=None):
-    """The bounding box (x, y, w, h) of the pixels that differ between two pictures, leaving out
-    the rectangle exclude; None when nothing differs."""
+def differs(a, b, tolerance=0):
+    """Whether two colours differ by more than tolerance in some channel."""
+    return any(abs(p - q) > tolerance for p, q in zip(a, b))
+
+
+def changed_box(before, after, exclude=None, tolerance=0):
+    """The bounding box (x, y, w, h) of the pixels that differ, by more than tolerance in some
+    channel, between two pictures, leaving out the rectangle exclude; None when nothing differs."""
     xs, ys = [], []
     ex = exclude or (0, 0, 0, 0)
     for y in range(0, before.height, 2):
@@ -192,7 +224,7 @@ def changed_box(before, after, exclude=None):
             if x < PARK_AREA and y >= before.height - PARK_AREA:
                 continue  # where the pointer is parked
             i = (y * before.width + x) * 3
-            if before.rgb[i:i + 3] != after.rgb[i:i + 3]:
+            if before.rgb[i:i + 3] != after.rgb[i:i + 3] and differs(before.rgb[i:i + 3], after.rgb[i:i + 3], tolerance):
                 xs.append(x)
                 ys.append(y)
     if not xs:
