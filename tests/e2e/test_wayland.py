@@ -243,10 +243,11 @@ def wayland_game(opts, compositor="weston"):
                    and accessible_window(s, PROMPT_TITLE).getState().contains(pyatspi.STATE_ACTIVE),
                    15, interval=0.2, what="the name prompt, active")
         if compositor == "mutter":
-            # Held until the keyboard has gone to the main window and come back, as a player's
-            # press lasts: mutter hands a window the keyboard only for a press it has seen.
+            # On the button, held until the keyboard has gone to the main window and come back:
+            # mutter grants a request for the keyboard that names a press, not its release, and a
+            # player's press lasts long enough for the program to ask.
             entries = keyboard_entries(s)
-            s.run(["xdotool", "mousedown", "1"])
+            s.run(["xdotool", "mousemove", str(centre[0]), str(centre[1]), "mousedown", "1"])
             try:
                 wait_until(lambda: keyboard_entries(s) >= entries + 2, 5, interval=0.1,
                            what="the keyboard back at the name prompt after a click on the main window")
