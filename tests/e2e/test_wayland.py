@@ -32,10 +32,10 @@ def open_window(s, *keys):
     s.key(*keys)
 
     def shown():
-        box = changed_box(before, s.screenshot(), exclude=main_rect(s), tolerance=s.tolerance)
+        box = changed_box(before, s.screenshot(), exclude=main_rect(s))
         return box if box and box[2] > 100 and box[3] > 100 else None
     box = wait_until(shown, 10, interval=0.2, what=f"a window opened by {' '.join(keys)}")
-    box = changed_box(before, s.settled(), exclude=main_rect(s), tolerance=s.tolerance) or box
+    box = changed_box(before, s.settled(), exclude=main_rect(s)) or box
     print(f"window opened by {' '.join(keys)} at {box}")
     return box, before
 

@@ -34,9 +34,6 @@ class WaylandSession(Session):
         self.xwayland = xwayland
         self.socket = f"zndr-{os.getpid()}-{name}"
         self.xdisplay = None
-        self.desktop_corner = None
-        # mutter dithers its background afresh at every redraw, one step a channel either way.
-        self.tolerance = 2 if compositor == "mutter" else 0
 
     def __enter__(self):
         start, self.start_program = self.start_program, False
@@ -70,7 +67,6 @@ class WaylandSession(Session):
         # The desktop shell paints the background last: then the output is ready for pictures.
         wait_until(lambda: self.screenshot().pixel(640, 1000) == BACKGROUND, 20,
                    what="weston's desktop background")
-        self.desktop_corner = [BACKGROUND] * (PARK_AREA * PARK_AREA)
         self._sync_pointer()
         if self.xwayland:
             def announced():
@@ -90,7 +86,6 @@ class WaylandSession(Session):
         self._wait_for_socket()
         # Its desktop background, a blue gradient, fills the output once it is ready.
         wait_until(lambda: self.screenshot().pixel(640, 1000) != (0, 0, 0), 20, what="mutter's desktop background")
-        self.desktop_corner = self._corner(self.screenshot())
 
     def _wait_for_socket(self):
         wait_until(lambda: os.path.exists(os.path.join(self.runtime, self.socket)), 20,
@@ -111,12 +106,10 @@ class WaylandSession(Session):
         wait_until(self._pointer_parked, 10, interval=0.05,
                    what="weston's pointer in its parking corner after start-up")
 
-    @staticmethod
-    def _corner(image):
-        return [image.pixel(x, y) for x in range(PARK_AREA) for y in range(image.height - PARK_AREA, image.height)]
-
     def _pointer_parked(self):
-        return any(differs(a, b, self.tolerance) for a, b in zip(self._corner(self.screenshot()), self.desktop_corner))
+        image = self.screenshot()
+        return any(image.pixel(x, y) != BACKGROUND
+                   for x in range(PARK_AREA) for y in range(image.height - PARK_AREA, image.height))
 
     def program_env(self):
         env = super().program_env()
@@ -194,8 +187,9 @@ class WaylandSession(Session):
 
     def park_pointer(self):
         """Moves the pointer, which is part of every picture, off all windows, into PARK_AREA,
-        which pictures are compared without, and returns once the compositor has drawn it there: a
-        picture taken before that can show it on its way."""
+        which pictures are compared without, and returns once weston has drawn it there: a
+        picture taken before that can show it on its way. Under weston only: mutter's background,
+        which this looks for, is a gradient that it dithers afresh at every redraw."""
         x, y = PARK_POINT
         self.run(["xdotool", "mousemove", str(x + 8), str(y - 20), "sleep", "0.05", "mousemove", str(x), str(y)])
         wait_until(self._pointer_parked, 5, interval=0.05, what="the compositor to draw the pointer in its parking corner")
@@ -207,14 +201,9 @@ class WaylandSession(Session):
                   "sleep", "0.1", "mousemove", str(x1), str(y1), "sleep", "0.2", "mouseup", "1"])
 
 
-def differs(a, b, tolerance=0):
-    """Whether two colours differ by more than tolerance in some channel."""
-    return any(abs(p - q) > tolerance for p, q in zip(a, b))
-
-
-def changed_box(before, after, exclude=None, tolerance=0):
-    """The bounding box (x, y, w, h) of the pixels that differ, by more than tolerance in some
-    channel, between two pictures, leaving out the rectangle exclude; None when nothing differs."""
+def changed_box(before, after, exclude=None):
+    """The bounding box (x, y, w, h) of the pixels that differ between two pictures, leaving out
+    the rectangle exclude; None when nothing differs. Under weston only, as park_pointer."""
     xs, ys = [], []
     ex = exclude or (0, 0, 0, 0)
     for y in range(0, before.height, 2):
@@ -224,7 +213,7 @@ def changed_box(before, after, exclude=None, tolerance=0):
             if x < PARK_AREA and y >= before.height - PARK_AREA:
                 continue  # where the pointer is parked
             i = (y * before.width + x) * 3
-            if before.rgb[i:i + 3] != after.rgb[i:i + 3] and differs(before.rgb[i:i + 3], after.rgb[i:i + 3], tolerance):
+            if before.rgb[i:i + 3] != after.rgb[i:i + 3]:
                 xs.append(x)
                 ys.append(y)
     if not xs:
