@@ -245,7 +245,10 @@ def wayland_game(opts, compositor="weston"):
         if compositor == "mutter":
             # On the button, held until the keyboard has gone to the main window and come back:
             # mutter grants a request for the keyboard that names a press, not its release, and a
-            # player's press lasts long enough for the program to ask.
+            # player's press lasts long enough for the program to ask. Qt makes a window active
+            # only after a round trip to the compositor, and takes a press within that trip, back
+            # and forth, for no change at all: the press comes once the prompt has been active a while.
+            time.sleep(0.5)
             entries = keyboard_entries(s)
             s.run(["xdotool", "mousemove", str(centre[0]), str(centre[1]), "mousedown", "1"])
             try:
