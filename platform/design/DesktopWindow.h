@@ -57,7 +57,9 @@ inline void handKeyboardToModal()
             if (window == modal)
                 return;
         }
-        if (focus && modal)
+        // Qt asks for the keyboard on behalf of the focus window, and fails on one that has
+        // already lost its native window, as a menu that has just closed has.
+        if (focus && focus->handle() && modal && modal->handle())
             modal->requestActivate();
     });
 }

@@ -288,6 +288,8 @@ class Session:
                 print(f"screenshot at failure: {path}", flush=True)
             except Exception as e:  # a broken display must not hide the real failure
                 print(f"no screenshot at failure: {e}", flush=True)
+            if self.program is not None and self.program.poll() is not None:
+                print(f"the program had ended with status {self.program.returncode}", flush=True)
             self._dump_program_log()
         for proc in reversed(self.procs):
             self._kill(proc)
@@ -491,7 +493,7 @@ class Session:
             with open(path, errors="replace") as f:
                 text = f.read().strip()
             if text:
-                print("--- program output ---\n" + text[-4000:] + "\n---", flush=True)
+                print("--- program output ---\n" + text[-int(os.environ.get("ZNDR_LOG_TAIL", "4000")):] + "\n---", flush=True)
 
     # --- X helpers ---------------------------------------------------------------------------
 

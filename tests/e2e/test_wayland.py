@@ -277,6 +277,28 @@ def wayland_game(opts, compositor="weston"):
         check(s.alive(), "the program ended")
 
 
+def wayland_keyboard_menu_gnome(opts):
+    """Guards the keyboard hand-back to a modal window under GNOME's mutter when the window that
+    has the keyboard has lost its native window: the options window opened by keys from its menu.
+    The menu closes as the window opens, and Qt can make that menu the focus window after it has
+    gone; Qt's own activation code crashed when asked for the keyboard then. Only a program's first
+    menu did it, in one start of ten, and four with the program's Wayland log on, which slows it:
+    the case starts the program a few times, with the log."""
+    with WaylandSession(opts, "wl-menu-keys-gnome", compositor="mutter", env={"WAYLAND_DEBUG": "client"},
+                        start=False) as s:
+        for start in range(1, 7):
+            s.start()
+            # S at a spread of moments after the menu opens: the fault needs Qt to take the
+            # menu's keyboard only once the menu has gone.
+            s.run(["xdotool", "key", "--delay", str(12 + 4 * start), "alt+o", "s"])
+            wait_until(lambda: 'set_title("ｵﾌﾟｼｮﾝ")' in open(s.program_log, encoding="utf-8", errors="replace").read(),
+                       10, interval=0.1, what="the options window")
+            time.sleep(0.5)
+            check(s.alive(), f"the program ended with status {s.program.returncode} as the options window "
+                             f"opened, start {start}")
+            s.stop()
+
+
 def application():
     """zndr on the accessibility bus (AT-SPI works on Wayland too)."""
     import pyatspi  # Debian's python3-pyatspi; this file runs under dbus-run-session
@@ -345,6 +367,7 @@ CASES = {
     "wayland_game": wayland_game,
     # GNOME's own session: mutter as the compositor, which draws no title bars for its clients.
     "wayland_game_gnome": lambda opts: wayland_game(opts, "mutter"),
+    "wayland_keyboard_menu_gnome": wayland_keyboard_menu_gnome,
     "xwayland_about_size": xwayland_about_size,
 }
 
