@@ -11,6 +11,7 @@
 #include "Form1Design.h"
 #include "GameRules.h"
 #include "HelpEngine.h"
+#include "HidesAfterFrame.h"
 #include "IntervalTimer.h"
 #include "RecordRules.h"
 #include "SettingsKeys.h"
@@ -44,7 +45,8 @@
 namespace {
 void warn(QWidget *parent, const QString &name, const QString &text)
 {
-    QMessageBox box(QMessageBox::Warning, QString::fromUtf8(Form1Design::Design.caption), text, QMessageBox::Ok, parent);
+    HidesAfterFrame<QMessageBox> box(QMessageBox::Warning, QString::fromUtf8(Form1Design::Design.caption), text,
+                                     QMessageBox::Ok, parent);
     box.setObjectName(name);
     DesktopWindow::keepNormal(&box);
     box.exec();
@@ -121,14 +123,19 @@ void Form1::buildMenu()
     auto on = [this](void (Form1::*handler)()) {
         return [this, handler] { dispatchHandler([this, handler] { (this->*handler)(); }); };
     };
-    mnuGame = menuBar()->addMenu(QStringLiteral("ｹﾞｰﾑ(&G)"));
+    auto menu = [this](const QString &title) {
+        QMenu *menu = new HidesAfterFrame<QMenu>(title, this);
+        menuBar()->addMenu(menu);
+        return menu;
+    };
+    mnuGame = menu(QStringLiteral("ｹﾞｰﾑ(&G)"));
     mnuGameStart = mnuGame->addAction(QStringLiteral("ｹﾞｰﾑｽﾀｰﾄ(&G)"), this, on(&Form1::mnuGameStart_Click));
     mnuGameStop = mnuGame->addAction(QStringLiteral("中断(&S)"), this, on(&Form1::mnuGameStop_Click));
     mnuGame->addSeparator(); // b
     mnuEnd = mnuGame->addAction(QStringLiteral("終了(&E)"), this, on(&Form1::mnuEnd_Click));
-    mnuOption = menuBar()->addMenu(QStringLiteral("ｵﾌﾟｼｮﾝ(&O)"));
+    mnuOption = menu(QStringLiteral("ｵﾌﾟｼｮﾝ(&O)"));
     mnuSetting = mnuOption->addAction(QStringLiteral("設定(&S)"), this, on(&Form1::mnuSetting_Click));
-    mnuHlp = menuBar()->addMenu(QStringLiteral("ﾍﾙﾌﾟ(&H)"));
+    mnuHlp = menu(QStringLiteral("ﾍﾙﾌﾟ(&H)"));
     mnuHelp = mnuHlp->addAction(QStringLiteral("ﾍﾙﾌﾟ(&H)"), this, on(&Form1::mnuHelp_Click));
     mnuHlp->addSeparator(); // c
     mnuVersion = mnuHlp->addAction(QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&V)"), this, on(&Form1::mnuVersion_Click));
@@ -197,8 +204,8 @@ void Form1::closeEvent(QCloseEvent *event)
 
 void Form1::Form_Unload(short &Cancel)
 {
-    QMessageBox box(QMessageBox::Information, Form1Design::ExitTitle, Form1Design::ExitPrompt,
-                    QMessageBox::Yes | QMessageBox::No, this);
+    HidesAfterFrame<QMessageBox> box(QMessageBox::Information, Form1Design::ExitTitle, Form1Design::ExitPrompt,
+                                     QMessageBox::Yes | QMessageBox::No, this);
     box.setObjectName(QStringLiteral("exitQuestion"));
     box.setDefaultButton(QMessageBox::Yes);
     DesktopWindow::keepNormal(&box);
@@ -341,7 +348,7 @@ void Form1::CheckRecord()
     if (newRecord) {
         QString name;
         step([&] {
-            QInputDialog prompt(this);
+            HidesAfterFrame<QInputDialog> prompt(this);
             prompt.setObjectName(QStringLiteral("recordPrompt"));
             prompt.setWindowTitle(Form1Design::RecordTitle);
             prompt.setLabelText(Form1Design::RecordPrompt);

@@ -31,7 +31,7 @@ constexpr Window Design{"ｵﾌﾟｼｮﾝ", 3465, 2445, {
 }
 
 frmOption::frmOption()
-    : QDialog(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : HidesAfterFrame(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmOption"));
     setWindowTitle(QString::fromUtf8(Design.caption));

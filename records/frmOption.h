@@ -2,12 +2,14 @@
 // The options window: which mouse button counts on the big button.
 #pragma once
 
+#include "HidesAfterFrame.h"
+
 #include <QDialog>
 
 class QPushButton;
 class QRadioButton;
 
-class frmOption : public QDialog
+class frmOption : public HidesAfterFrame<QDialog>
 {
     Q_OBJECT
 

@@ -69,8 +69,8 @@ void setTextColour(QLabel *label, const Colour &colour)
 } // namespace
 
 Form1::Form1()
-    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                           | Qt::MSWindowsFixedSizeDialogHint)
+    : HidesAfterFrame(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                                   | Qt::MSWindowsFixedSizeDialogHint)
 {
     ControlFactory::objectCreated();
     setObjectName(text("Form1"));

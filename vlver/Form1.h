@@ -2,6 +2,8 @@
 // The about window: maker, title, version, copyright and two links that the desktop opens.
 #pragma once
 
+#include "HidesAfterFrame.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -11,7 +13,7 @@ namespace VLVer {
 
 class LinkLabel;
 
-class Form1 final : public QWidget
+class Form1 final : public HidesAfterFrame<QWidget>
 {
 public:
     // Built hidden from its design, with no owner window.

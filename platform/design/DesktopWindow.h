@@ -3,6 +3,7 @@
 // modal window's place above its opener, and a tool window's absence from the task bar.
 #pragma once
 
+#include "FrameWait.h"
 #include "WaylandTitleBar.h"
 
 #include <QEvent>
@@ -96,7 +97,8 @@ inline void keepNormal(QWidget *window)
             // A Wayland compositor keeps a minimized window until the client asks for it again,
             // and nothing on screen would: the window comes back as a new one at once.
             if (wayland)
-                QTimer::singleShot(0, handle, [handle] {
+                QTimer::singleShot(0, handle, [window, handle] {
+                    FrameWait::beforeGoing(window);
                     handle->destroy();
                     handle->setVisible(true);
                 });

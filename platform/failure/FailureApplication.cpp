@@ -3,6 +3,7 @@
 
 #include "DesktopWindow.h"
 #include "Failure.h"
+#include "HidesAfterFrame.h"
 
 #include <QMessageBox>
 
@@ -30,7 +31,7 @@ void FailureApplication::reportCurrentException()
         what = QStringLiteral("原因不明のエラーが発生しました。");
     }
     // Above the window whose handler failed, where the player is looking.
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("zndr"), what, QMessageBox::Ok, activeWindow());
+    HidesAfterFrame<QMessageBox> box(QMessageBox::Critical, QStringLiteral("zndr"), what, QMessageBox::Ok, activeWindow());
     box.setObjectName(QStringLiteral("failureBox"));
     DesktopWindow::keepNormal(&box);
     box.exec();

@@ -31,8 +31,8 @@ bool WinHelpA(QWidget *owner, const QByteArray &helpFile, unsigned command, quin
     try {
         help = HelpFile::load(path);
     } catch (const Failure &failure) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("ヘルプ"), failure.message(),
-                        QMessageBox::Ok, owner);
+        HidesAfterFrame<QMessageBox> box(QMessageBox::Warning, QStringLiteral("ヘルプ"), failure.message(),
+                                         QMessageBox::Ok, owner);
         box.setObjectName(QStringLiteral("helpFailureBox"));
         box.exec();
         return false;

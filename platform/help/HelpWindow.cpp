@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 HelpWindow::HelpWindow(const QString &path, const HelpFile &help)
-    : QWidget(nullptr, Qt::Window)
+    : HidesAfterFrame(nullptr, Qt::Window)
     , m_path(path)
     , m_tabs(new QTabWidget(this))
 {

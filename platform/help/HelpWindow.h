@@ -2,12 +2,14 @@
 // The help engine's topics window: its first tab lists the topics of one help file.
 #pragma once
 
+#include "HidesAfterFrame.h"
+
 #include <QWidget>
 
 class HelpFile;
 class QTabWidget;
 
-class HelpWindow : public QWidget
+class HelpWindow : public HidesAfterFrame<QWidget>
 {
     Q_OBJECT
 
