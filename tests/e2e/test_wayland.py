@@ -282,17 +282,29 @@ def wayland_keyboard_menu_gnome(opts):
     has the keyboard has lost its native window: the options window opened by keys from its menu.
     The menu closes as the window opens, and Qt can make that menu the focus window after it has
     gone; Qt's own activation code crashed when asked for the keyboard then. Only a program's first
-    menu did it, in one start of ten, and four with the program's Wayland log on, which slows it:
-    the case starts the program a few times, with the log."""
-    with WaylandSession(opts, "wl-menu-keys-gnome", compositor="mutter", env={"WAYLAND_DEBUG": "client"},
-                        start=False) as s:
+    menu did it, in about one start of ten, and more with the program's Wayland log on, which slows
+    it: the case starts the program six times, with the log. It cannot be sure to catch the fault
+    (eight copies at once caught it three times on the build before the fix)."""
+    import pyatspi
+    with WaylandSession(opts, "wl-menu-keys-gnome", compositor="mutter",
+                        env=dict(accessibility_env(), WAYLAND_DEBUG="client"), start=False) as s:
+        def log():
+            return open(s.program_log, encoding="utf-8", errors="replace").read()
         for start in range(1, 7):
             s.start()
-            # S at a spread of moments after the menu opens: the fault needs Qt to take the
-            # menu's keyboard only once the menu has gone.
-            s.run(["xdotool", "key", "--delay", str(12 + 4 * start), "alt+o", "s"])
-            wait_until(lambda: 'set_title("ｵﾌﾟｼｮﾝ")' in open(s.program_log, encoding="utf-8", errors="replace").read(),
-                       10, interval=0.1, what="the options window")
+            # Qt takes a menu's keys only once the window is active, a round trip after the
+            # compositor has given it the keyboard.
+            wait_until(lambda: (accessible_window(s, "Zandor") or None)
+                       and accessible_window(s, "Zandor").getState().contains(pyatspi.STATE_ACTIVE),
+                       10, interval=0.05, what="the main window, active")
+            # Alt stays down until the menu is asked for: mutter once closed at once a menu asked
+            # for after Alt's release had come in.
+            s.run(["xdotool", "keydown", "alt", "key", "o"])
+            wait_until(lambda: ".get_popup(" in log(), 10, interval=0.005, what="the menu asked for")
+            # S at a spread of moments after: the fault needs Qt to take the menu's keyboard only
+            # once the menu has gone.
+            s.run(["xdotool", "keyup", "alt", "sleep", str((12 + 4 * start) / 1000), "key", "s"])
+            wait_until(lambda: 'set_title("ｵﾌﾟｼｮﾝ")' in log(), 10, interval=0.1, what="the options window")
             time.sleep(0.5)
             check(s.alive(), f"the program ended with status {s.program.returncode} as the options window "
                              f"opened, start {start}")
