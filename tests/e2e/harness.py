@@ -492,8 +492,9 @@ class Session:
         if path and os.path.exists(path):
             with open(path, errors="replace") as f:
                 text = f.read().strip()
+            tail = int(os.environ.get("ZNDR_LOG_TAIL", "4000"))  # more, for a case run by hand
             if text:
-                print("--- program output ---\n" + text[-int(os.environ.get("ZNDR_LOG_TAIL", "4000")):] + "\n---", flush=True)
+                print("--- program output ---\n" + text[-tail:] + "\n---", flush=True)
 
     # --- X helpers ---------------------------------------------------------------------------
 
