@@ -238,10 +238,7 @@ def wayland_game(opts, compositor="weston"):
             return None not in shown and shown != [0, 0, 0]
         wait_until(counted, 5, interval=0.1, what="the count display to show the clicks")
         # The prompt opens centred over the main window; the screen reader's view finds it.
-        import pyatspi
-        wait_until(lambda: (accessible_window(s, PROMPT_TITLE) or None)
-                   and accessible_window(s, PROMPT_TITLE).getState().contains(pyatspi.STATE_ACTIVE),
-                   15, interval=0.2, what="the name prompt, active")
+        wait_until(lambda: window_active(s, PROMPT_TITLE), 15, interval=0.2, what="the name prompt, active")
         if compositor == "mutter":
             # On the button, held until the keyboard has gone to the main window and come back:
             # mutter grants a request for the keyboard that names a press, not its release, and a
@@ -285,7 +282,6 @@ def wayland_keyboard_menu_gnome(opts):
     menu did it, in about one start of ten, and more with the program's Wayland log on, which slows
     it: the case starts the program six times, with the log. It cannot be sure to catch the fault
     (eight copies at once caught it three times on the build before the fix)."""
-    import pyatspi
     with WaylandSession(opts, "wl-menu-keys-gnome", compositor="mutter",
                         env=dict(accessibility_env(), WAYLAND_DEBUG="client"), start=False) as s:
         def log():
@@ -294,9 +290,7 @@ def wayland_keyboard_menu_gnome(opts):
             s.start()
             # Qt takes a menu's keys only once the window is active, a round trip after the
             # compositor has given it the keyboard.
-            wait_until(lambda: (accessible_window(s, "Zandor") or None)
-                       and accessible_window(s, "Zandor").getState().contains(pyatspi.STATE_ACTIVE),
-                       10, interval=0.05, what="the main window, active")
+            wait_until(lambda: window_active(s, "Zandor"), 10, interval=0.05, what="the main window, active")
             # Alt stays down until the menu is asked for: mutter once closed at once a menu asked
             # for after Alt's release had come in.
             s.run(["xdotool", "keydown", "alt", "key", "o"])
@@ -342,6 +336,13 @@ def accessible_window(s, title):
         if window is not None and window.name == title and window.getState().contains(pyatspi.STATE_SHOWING):
             return window
     return None
+
+
+def window_active(s, title):
+    """Whether the program's window of that title is showing and active, as a screen reader sees it."""
+    import pyatspi
+    window = accessible_window(s, title)
+    return window is not None and window.getState().contains(pyatspi.STATE_ACTIVE)
 
 
 def read_password(s):
