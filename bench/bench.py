@@ -9,6 +9,7 @@ Xvfb with a window manager (the end-to-end harness)."""
 import argparse
 import itertools
 import json
+import math
 import os
 import random
 import signal
@@ -39,6 +40,7 @@ SETTLE_MS = 1000  # after the first complete frame, before peak memory is read
 PLAY_CLICK_MS = 8500  # the share of the 10 s play window a latency run uses
 CLICK_MS = 9000  # the throughput clicker's share of the play window
 MIN_RELEASES = 20000
+LATENCY_GAMES = 24  # at least, so that the intervals resample enough games, and whole rounds of the CPUs
 MAX_GAMES = 12
 IDLE_S = 10.0
 
@@ -193,17 +195,24 @@ def first_frame_pairs(opts, runs, store, label, second_reference=True):
         per = {name: [x[key] for x in samples[name]] for name in names}
         g, r, b = per["game"], per["reference"], per["bare"]
 
+        # The verdict's estimator is the geometric mean of the per-round ratios: with rounds that
+        # spread widely, a median moves in coarse steps and needs several times the rounds for
+        # the same interval. The median of the ratios is printed beside it.
+        def mean_ratio(rounds):
+            return math.exp(statistics.fmean(math.log(a / c) for a, c in rounds))
+
         def median_ratio(rounds):
             return statistics.median(a / c for a, c in rounds)
-        result[key] = {"ratio": median_ratio(list(zip(g, r))),
-                       "interval": interval(median_ratio, list(zip(g, r)), paired=True),
+        pairs = list(zip(g, r))
+        result[key] = {"ratio": mean_ratio(pairs), "interval": interval(mean_ratio, pairs, paired=True),
+                       "median_ratio": median_ratio(pairs), "median_interval": interval(median_ratio, pairs, paired=True),
                        "game": statistics.median(g), "reference": statistics.median(r),
                        "bare": statistics.median(b),
-                       "floor_ratio": median_ratio(list(zip(g, b)))}
+                       "floor_ratio": mean_ratio(list(zip(g, b)))}
         if second_reference:
             rb = list(zip(per["reference B"], r))
-            result[key]["aa"] = median_ratio(rb)
-            result[key]["aa_interval"] = interval(median_ratio, rb, paired=True)
+            result[key]["aa"] = mean_ratio(rb)
+            result[key]["aa_interval"] = interval(mean_ratio, rb, paired=True)
         for name in names:
             log(f"{label} {key}: {name} {' '.join(f'{x:g}' for x in per[name])}")
     return result
@@ -282,6 +291,7 @@ def latency_pass(opts, releases, period_us, block):
     their CPUs from one game to the next: which CPU a program ran on moved its figure by a few
     per cent, for the scheduler's choices and for the CPUs themselves (see RESULTS.md)."""
     lat = {0: [], 1: [], 2: []}
+    per_game = []  # the same releases, game by game: the unit that the intervals resample
     cpus = latency_cpus()
     lost = 0
     games = 0
@@ -313,8 +323,10 @@ def latency_pass(opts, releases, period_us, block):
                     pin(pid, cpus[2 + (i + games) % 3])
                 meter = ["taskset", "-c", str(cpus[1])]
             max_ms = int(PLAY_CLICK_MS - (time.monotonic() - play) * 1000)
-            out = s.run(meter + program(opts, "zndr_bench_latency", str(min(left, 990)), str(period_us), str(block),
+            this_game = min(left, 990, -(-releases // LATENCY_GAMES))
+            out = s.run(meter + program(opts, "zndr_bench_latency", str(this_game), str(period_us), str(block),
                                         str(max_ms), str(turn), *targets), timeout=max_ms / 1000 + 60)
+            shown = {0: [], 1: [], 2: []}
             for line in out.splitlines():
                 parts = line.split()
                 if parts[:1] == ["done"]:
@@ -323,11 +335,14 @@ def latency_pass(opts, releases, period_us, block):
                     if parts[3] == "lost":
                         lost += 1
                     else:
-                        lat[int(parts[1])].append(float(parts[3]) / 1000.0)
+                        shown[int(parts[1])].append(float(parts[3]) / 1000.0)
+            for i, values in shown.items():
+                lat[i] += values
+            per_game.append(shown)
             games += 1
             # The game ends 10 s after play began; then the next one can start.
             time.sleep(max(0.0, play + 11.0 - time.monotonic()))
-    return {"game": lat[0], "reference": lat[1], "reference B": lat[2], "lost": lost, "games": games,
+    return {"game": lat[0], "reference": lat[1], "reference B": lat[2], "per_game": per_game, "lost": lost, "games": games,
             "turns": releases // block, "pinned": cpus is not None}
 
 
@@ -343,11 +358,19 @@ def latency(opts, releases):
 
         def p99_ratio(x, y):
             return percentile(x, 99) / percentile(y, 99)
+        # The intervals resample whole games, not single releases: the CPUs a game gave each
+        # program, and the turns within it, move all of that game's releases together, and
+        # intervals over single releases left two copies of the reference apart by more than
+        # they allowed.
+        def over_games(stat, a, b):
+            def pooled(games):
+                return stat([v for game in games for v in game[a]], [v for game in games for v in game[b]])
+            return pooled
         for name, stat in (("median", median_ratio), ("p99", p99_ratio)):
             r[name] = stat(g, ref)
-            r[name + "_interval"] = interval(stat, (g, ref), paired=False)
+            r[name + "_interval"] = interval(over_games(stat, 0, 1), r["per_game"], paired=True)
             r[name + "_aa"] = stat(b, ref)
-            r[name + "_aa_interval"] = interval(stat, (b, ref), paired=False)
+            r[name + "_aa_interval"] = interval(over_games(stat, 2, 1), r["per_game"], paired=True)
         result[label] = r
         log(f"latency {label}: game median {statistics.median(g):.3f} ms p99 {percentile(g, 99):.3f} ms "
             f"({len(g)} shown); reference median {statistics.median(ref):.3f} ms p99 {percentile(ref, 99):.3f} ms "
@@ -585,13 +608,16 @@ def startup_rows(r, what):
 
     def aa(x):
         return f"; second reference / reference {ratio_text(x['aa'], x['aa_interval'])}" if "aa" in x else ""
+
+    def med(x):
+        return f"median of the ratios {ratio_text(x['median_ratio'], x['median_interval'])}; "
     return [
-        (f"start-up{what}, process start to first complete frame (game / reference)",
-         f"{ratio_text(f['ratio'], f['interval'])} (medians {f['game'] * 1000:.1f} / {f['reference'] * 1000:.1f} ms, "
+        (f"start-up{what}, process start to first complete frame (game / reference, geometric mean of the per-round ratios)",
+         f"{ratio_text(f['ratio'], f['interval'])} ({med(f)}medians {f['game'] * 1000:.1f} / {f['reference'] * 1000:.1f} ms, "
          f"{n} rounds over {r['orders']} orders{aa(f)})",
          f"≤ {TARGET_STARTUP}", within(f["ratio"], f["interval"], TARGET_STARTUP)),
-        (f"CPU time to the first complete frame{what} (game / reference)",
-         f"{ratio_text(c['ratio'], c['interval'])} (medians {c['game'] * 1000:.1f} / {c['reference'] * 1000:.1f} ms{aa(c)})",
+        (f"CPU time to the first complete frame{what} (game / reference, geometric mean of the per-round ratios)",
+         f"{ratio_text(c['ratio'], c['interval'])} ({med(c)}medians {c['game'] * 1000:.1f} / {c['reference'] * 1000:.1f} ms{aa(c)})",
          f"≤ {TARGET_CPU}", within(c["ratio"], c["interval"], TARGET_CPU)),
         (f"start-up{what}, process start to window mapped (game / reference)",
          f"{ratio_text(m['ratio'], m['interval'])} (medians {m['game'] * 1000:.1f} / {m['reference'] * 1000:.1f} ms)",
@@ -656,7 +682,7 @@ def main():
                 for name, target in (("median", TARGET_LATENCY_MEDIAN), ("p99", TARGET_LATENCY_P99)):
                     stat = statistics.median if name == "median" else (lambda x: percentile(x, 99))
                     rows.append((f"latency at {label}, {name}, XTest release on Command1 to first damage of C3 "
-                                 f"(game / reference, {len(g)} / {len(ref)} releases in turns of 10"
+                                 f"(game / reference, {len(g)} / {len(ref)} releases in turns of 10 over {r['games']} games, the intervals resampling games"
                                  + (", each program on a CPU of its own, the CPUs traded every game)" if r["pinned"] else ")"),
                                  f"{ratio_text(r[name], r[name + '_interval'])} ({stat(g):.2f} / {stat(ref):.2f} ms; "
                                  f"second reference / reference {ratio_text(r[name + '_aa'], r[name + '_aa_interval'])})"
