@@ -338,6 +338,7 @@ def latency_pass(opts, releases, period_us, block):
                         shown[int(parts[1])].append(float(parts[3]) / 1000.0)
             for i, values in shown.items():
                 lat[i] += values
+                log(f"latency game {games} {('game', 'reference', 'reference B')[i]}: {' '.join(f'{x:g}' for x in values)}")
             per_game.append(shown)
             games += 1
             # The game ends 10 s after play began; then the next one can start.
