@@ -67,8 +67,9 @@ def kv(line):
 
 
 def interval(statistic, samples, paired):
-    """Bootstrap 95% interval of statistic: over resampled rounds (paired: samples is a list of
-    per-round tuples) or over each sample resampled on its own (samples is a tuple of lists)."""
+    """Bootstrap 95% interval of statistic: over resampled units (paired: samples is a list of
+    rounds or games, each holding every program's samples) or over each sample resampled on its
+    own (samples is a tuple of lists)."""
     rng = random.Random(19)
     values = []
     for _ in range(BOOTSTRAP_RESAMPLES):
