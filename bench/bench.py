@@ -169,6 +169,17 @@ def run_once(s, argv, **kwargs):
     return rep
 
 
+# A start-up figure is the geometric mean of the per-round ratios: with rounds that spread widely,
+# a median moves in coarse steps and needs several times the rounds for the same interval. The
+# median of the ratios is printed beside it.
+def round_mean(rounds):
+    return math.exp(statistics.fmean(math.log(a / c) for a, c in rounds))
+
+
+def round_median(rounds):
+    return statistics.median(a / c for a, c in rounds)
+
+
 def first_frame_pairs(opts, runs, store, label, second_reference=True):
     """Starts of the game, the reference, a second copy of the reference (how finely the method
     sees: its ratio to the first should be 1) and the bare window (the toolkit's floor), every
@@ -196,24 +207,16 @@ def first_frame_pairs(opts, runs, store, label, second_reference=True):
         per = {name: [x[key] for x in samples[name]] for name in names}
         g, r, b = per["game"], per["reference"], per["bare"]
 
-        # The verdict's estimator is the geometric mean of the per-round ratios: with rounds that
-        # spread widely, a median moves in coarse steps and needs several times the rounds for
-        # the same interval. The median of the ratios is printed beside it.
-        def mean_ratio(rounds):
-            return math.exp(statistics.fmean(math.log(a / c) for a, c in rounds))
-
-        def median_ratio(rounds):
-            return statistics.median(a / c for a, c in rounds)
         pairs = list(zip(g, r))
-        result[key] = {"ratio": mean_ratio(pairs), "interval": interval(mean_ratio, pairs, paired=True),
-                       "median_ratio": median_ratio(pairs), "median_interval": interval(median_ratio, pairs, paired=True),
+        result[key] = {"ratio": round_mean(pairs), "interval": interval(round_mean, pairs, paired=True),
+                       "median_ratio": round_median(pairs), "median_interval": interval(round_median, pairs, paired=True),
                        "game": statistics.median(g), "reference": statistics.median(r),
                        "bare": statistics.median(b),
-                       "floor_ratio": mean_ratio(list(zip(g, b)))}
+                       "floor_ratio": round_mean(list(zip(g, b)))}
         if second_reference:
             rb = list(zip(per["reference B"], r))
-            result[key]["aa"] = mean_ratio(rb)
-            result[key]["aa_interval"] = interval(mean_ratio, rb, paired=True)
+            result[key]["aa"] = round_mean(rb)
+            result[key]["aa_interval"] = interval(round_mean, rb, paired=True)
         for name in names:
             log(f"{label} {key}: {name} {' '.join(f'{x:g}' for x in per[name])}")
     return result

@@ -114,7 +114,7 @@ def wayland_maximize(opts):
     with WaylandSession(opts, "wl-title-bars", env=dict(accessibility_env(), WAYLAND_DEBUG="client")) as s:
         # Compositors that float fixed-size windows instead of tiling them decide at the map.
         def lifted():
-            mapped, later = main_window_limits(open(s.program_log, errors="replace").read())
+            mapped, later = main_window_limits(program_output(s))
             return (mapped, later) if (0, 0) in later else None
         mapped, later = wait_until(lifted, 5, interval=0.1, what="the main window to drop its upper size limit after its map")
         print(f"main window mapped with limits {mapped}, upper limits after: {later}")
@@ -205,7 +205,13 @@ def wayland_modal_minimize(opts):
 
 def keyboard_entries(s):
     """How often the compositor has given the program's windows the keyboard (WAYLAND_DEBUG=client)."""
-    return len(re.findall(r"wl_keyboard@\d+\.enter\(", open(s.program_log, errors="replace").read()))
+    return len(re.findall(r"wl_keyboard@\d+\.enter\(", program_output(s)))
+
+
+def program_output(s):
+    """What the program has written so far, its Wayland log included."""
+    with open(s.program_log, encoding="utf-8", errors="replace") as f:
+        return f.read()
 
 
 def wayland_game(opts, compositor="weston"):
@@ -284,8 +290,6 @@ def wayland_keyboard_menu_gnome(opts):
     (eight copies at once caught it three times on the build before the fix)."""
     with WaylandSession(opts, "wl-menu-keys-gnome", compositor="mutter",
                         env=dict(accessibility_env(), WAYLAND_DEBUG="client"), start=False) as s:
-        def log():
-            return open(s.program_log, encoding="utf-8", errors="replace").read()
         for start in range(1, 7):
             s.start()
             # Qt takes a menu's keys only once the window is active, a round trip after the
@@ -294,11 +298,11 @@ def wayland_keyboard_menu_gnome(opts):
             # Alt stays down until the menu is asked for: mutter once closed at once a menu asked
             # for after Alt's release had come in.
             s.run(["xdotool", "keydown", "alt", "key", "o"])
-            wait_until(lambda: ".get_popup(" in log(), 10, interval=0.005, what="the menu asked for")
+            wait_until(lambda: ".get_popup(" in program_output(s), 10, interval=0.005, what="the menu asked for")
             # S at a spread of moments after: the fault needs Qt to take the menu's keyboard only
             # once the menu has gone.
             s.run(["xdotool", "keyup", "alt", "sleep", str((12 + 4 * start) / 1000), "key", "s"])
-            wait_until(lambda: 'set_title("ｵﾌﾟｼｮﾝ")' in log(), 10, interval=0.1, what="the options window")
+            wait_until(lambda: 'set_title("ｵﾌﾟｼｮﾝ")' in program_output(s), 10, interval=0.1, what="the options window")
             time.sleep(0.5)
             check(s.alive(), f"the program ended with status {s.program.returncode} as the options window "
                              f"opened, start {start}")
