@@ -10,7 +10,7 @@ import sys
 import tempfile
 import time
 
-from harness import Session, TestFailure, check, main, wait_until
+from harness import Session, check, decode_digits, main, wait_until
 
 ABOUT_TITLE = "ﾊﾞｰｼﾞｮﾝ情報"
 ABOUT = f"^{ABOUT_TITLE}$"
@@ -92,13 +92,16 @@ def press_ok(s, about):
     wait_until(lambda: not s.windows(ABOUT), 5, what="OK to close the about window")
 
 
-def time_display(s):
-    """T1 T2 as text, or None while something covers them."""
-    try:
-        t1, t2 = s.read_display(s.screenshot(), "T1", "T2")
-    except TestFailure:
-        return None
-    return f"{t1}{t2}"
+def time_display(watcher):
+    """Each reading of T1 T2 that differs from the one before, from a watcher on them; readings
+    with a slot covered or unreadable are left out."""
+    shown = []
+    for _, values in watcher.snapshot():
+        digits = decode_digits(values, ("T1", "T2"))
+        text = "".join(map(str, digits))
+        if all(d not in (None, "?") for d in digits) and (not shown or shown[-1] != text):
+            shown.append(text)
+    return shown
 
 
 def about_over_game(opts):
@@ -135,14 +138,15 @@ def about_over_game(opts):
               f"to {VERSION_RIGHT}")
 
         # The time display goes on behind the modal window, and the game ends while it is open.
-        shown = []
+        # Watched pixel by pixel: whole screenshots came too slowly under load to see each second.
+        watcher = s.watch(17000, slots=("T1", "T2"))
 
         def ended():
-            text = time_display(s)
-            if text is not None and (not shown or shown[-1] != text):
-                shown.append(text)
+            shown = time_display(watcher)
             return "01" in shown and shown[-1] == "10"
         wait_until(ended, 16, interval=0.1, what="the game to end behind the about window")
+        watcher.stop()
+        shown = time_display(watcher)
         print(f"time display behind the about window: {' '.join(shown)} "
               f"(over {time.monotonic() - opened:.1f} s)")
         counting = [t for t in shown if t != "10"]
