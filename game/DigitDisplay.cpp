@@ -24,7 +24,10 @@ void DigitDisplay::ShowDigit(QLabel *slot, int digit) const
 {
     if (digit < 0 || digit > 9)
         throw Failure(QStringLiteral("数字 %1 の画像はありません。").arg(digit));
-    slot->setPixmap(m_img[digit]);
+    // A label repaints on every picture it is given, the one it shows too: a release would
+    // repaint all three count slots where one digit changed.
+    if (slot->pixmap().cacheKey() != m_img[digit].cacheKey())
+        slot->setPixmap(m_img[digit]);
 }
 
 void DigitDisplay::ShowDigits3(QLabel *hundreds, QLabel *tens, QLabel *units, const QString &decimalText,

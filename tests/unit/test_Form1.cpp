@@ -96,6 +96,8 @@ private slots:
     void onlyTheChosenButtonCounts();
     void optionChangeAppliesAtTheNextRelease();
     void countDisplayCarries();
+    void aReleaseRepaintsOnlyTheDigitsThatChange_data();
+    void aReleaseRepaintsOnlyTheDigitsThatChange();
     void stopAbandonsTheGame_data();
     void stopAbandonsTheGame();
     void realMouseReleasesReachTheCounter();
@@ -471,6 +473,55 @@ void TestForm1::countDisplayCarries()
     game.release(1, 5);
     QVERIFY(f.ClickCount.equals(1004));
     QCOMPARE(countDisplay(f), (Digits{9, 9, 9}));
+}
+
+void TestForm1::aReleaseRepaintsOnlyTheDigitsThatChange_data()
+{
+    QTest::addColumn<int>("clicksBefore");
+    QTest::addColumn<QStringList>("painted");
+
+    const QString c1 = QStringLiteral("C1"), c2 = QStringLiteral("C2"), c3 = QStringLiteral("C3");
+    // A count of one digit still sets the hundreds and the tens to 0.
+    QTest::newRow("first click") << 0 << QStringList{c3};
+    QTest::newRow("units") << 3 << QStringList{c3};
+    QTest::newRow("tens carry") << 9 << QStringList{c2, c3};
+    QTest::newRow("two digits") << 10 << QStringList{c3};
+    QTest::newRow("hundreds carry") << 99 << QStringList{c1, c2, c3};
+    QTest::newRow("three digits") << 100 << QStringList{c3};
+}
+
+// Guards the cost of a click: a slot given the picture it already shows repainted all the same.
+void TestForm1::aReleaseRepaintsOnlyTheDigitsThatChange()
+{
+    QFETCH(int, clicksBefore);
+    QFETCH(QStringList, painted);
+
+    struct Paints : QObject
+    {
+        QStringList seen;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                seen.append(watched->objectName());
+            return false;
+        }
+    } paints;
+
+    TempHome home;
+    Game game;
+    Form1 &f = game.form;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    game.startAndPlay();
+    game.release(1, clicksBefore);
+    f.repaint();
+    for (QLabel *slot : {f.C1, f.C2, f.C3})
+        slot->installEventFilter(&paints);
+    game.release(1);
+    // Every slot that changed paints in the same pass as the units.
+    QTRY_VERIFY(paints.seen.contains(QStringLiteral("C3")));
+    paints.seen.sort();
+    QCOMPARE(paints.seen, painted);
 }
 
 void TestForm1::stopAbandonsTheGame_data()
