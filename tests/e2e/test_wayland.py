@@ -22,21 +22,35 @@ def main_rect(s):
     return x - 8, y - 56, CLIENT_WIDTH + 16, 232 + 64
 
 
-def open_window(s, *keys):
-    """Opens a window of the program by keys; returns its box on screen and a picture from
-    before it opened."""
+def choose(s, menu, item):
+    """Chooses a menu item by keys, Alt+menu then item. The program's Wayland log must be on."""
+    seen = len(program_output(s))
+    # The keys stay down until the compositor has answered the menu: weston and mutter take a menu
+    # only with the serial of the last key event they sent, and close at once one asked for after a
+    # later key, as a loaded machine made the program do.
+    s.run(["xdotool", "keydown", "alt", "keydown", menu])
+    answer = wait_until(lambda: re.search(r"xdg_popup@\d+\.(configure|popup_done)\(", program_output(s)[seen:]),
+                        10, interval=0.005, what=f"the compositor's answer to the menu of alt+{menu}")
+    s.run(["xdotool", "keyup", menu, "keyup", "alt"])
+    check(answer.group(1) == "configure", f"the compositor closed the menu of alt+{menu} at once")
+    s.run(["xdotool", "key", item])
+
+
+def open_window(s, menu, item):
+    """Opens a window of the program by keys from its menu, Alt+menu then item; returns its box on
+    screen and a picture from before it opened. The program's Wayland log must be on."""
     # weston gives the keyboard to no window after one closes: a click on the face gives it back.
     s.click(s.client[0] + 20, s.client[1] + 200)
     s.park_pointer()
     before = s.screenshot()
-    s.key(*keys)
+    choose(s, menu, item)
 
     def shown():
         box = changed_box(before, s.screenshot(), exclude=main_rect(s))
         return box if box and box[2] > 100 and box[3] > 100 else None
-    box = wait_until(shown, 10, interval=0.2, what=f"a window opened by {' '.join(keys)}")
+    box = wait_until(shown, 10, interval=0.2, what=f"a window opened by alt+{menu} {item}")
     box = changed_box(before, s.settled(), exclude=main_rect(s)) or box
-    print(f"window opened by {' '.join(keys)} at {box}")
+    print(f"window opened by alt+{menu} {item} at {box}")
     return box, before
 
 
@@ -135,7 +149,7 @@ def wayland_maximize(opts):
         wait_until(lambda: s.screenshot().rgb == shown.rgb, 5, interval=0.1,
                    what="the main window as it was after a resize from the compositor")
         still_running(s, "the main window's maximize, full screen and resize")
-        for keys, title in ((("alt+o", "s"), "ｵﾌﾟｼｮﾝ"), (("alt+h", "v"), "ﾊﾞｰｼﾞｮﾝ情報")):
+        for keys, title in ((("o", "s"), "ｵﾌﾟｼｮﾝ"), (("h", "v"), "ﾊﾞｰｼﾞｮﾝ情報")):
             box, desktop = open_window(s, *keys)
             buttons = title_bar(s, title)
             check(list(buttons) == [CLOSE], f"the {title} window's title bar offers {list(buttons)}")
@@ -152,8 +166,8 @@ def wayland_maximize(opts):
 def wayland_modal_on_top(opts):
     """Guards the transient parent: a click on the main window leaves the modal options window
     above it."""
-    with WaylandSession(opts, "wl-modal") as s:
-        box, _ = open_window(s, "alt+o", "s")
+    with WaylandSession(opts, "wl-modal", env=dict(WAYLAND_DEBUG="client")) as s:
+        box, _ = open_window(s, "o", "s")
         # Lay the window over the black right panel, where the main window would show through.
         target = (s.client[0] + 290, s.client[1] + 20)
         grip = (box[0] + 40, box[1] + 8)
@@ -181,10 +195,10 @@ def wayland_modal_on_top(opts):
 def wayland_modal_minimize(opts):
     """Guards the modal options window against being minimized away: it offers no minimize, and
     the main window's minimize does nothing while the options window is open."""
-    with WaylandSession(opts, "wl-minimize", env=accessibility_env()) as s:
+    with WaylandSession(opts, "wl-minimize", env=dict(accessibility_env(), WAYLAND_DEBUG="client")) as s:
         main_buttons = title_bar(s, "Zandor")
         origin = s.client
-        box, desktop = open_window(s, "alt+o", "s")
+        box, desktop = open_window(s, "o", "s")
         check(MINIMIZE not in title_bar(s, "ｵﾌﾟｼｮﾝ"), "the options window offers a minimize")
         shown = s.screenshot()
         # The window's top edge lies above the client area, past menu bar and title bar.
@@ -218,12 +232,15 @@ def wayland_game(opts, compositor="weston"):
     """Guards a whole game natively under Wayland: countdown, clicks, name prompt, record. Under
     GNOME's mutter one more click lands on the main window once the prompt is up, as the player's
     last clicks do: mutter gives that window the keyboard, and the prompt must get it back."""
-    env = dict(accessibility_env(), WAYLAND_DEBUG="client") if compositor == "mutter" else accessibility_env()
+    env = dict(accessibility_env(), WAYLAND_DEBUG="client")
     with WaylandSession(opts, f"wl-game-{compositor}", compositor=compositor, env=env) as s:
         img = s.screenshot()
         check(s.read_display(img, "C1", "C2", "C3") == [0, 0, 0], "count display is not 000")
         check(s.read_display(img, "T1", "T2") == [1, 0], "time display is not 10")
-        s.key("alt+g", "g")
+        # Qt takes a menu's keys only once the window is active, a round trip after the
+        # compositor has given it the keyboard.
+        wait_until(lambda: window_active(s, "Zandor"), 10, interval=0.05, what="the main window, active")
+        choose(s, "g", "g")
         bx, by, bw, bh = BUTTON_RECT
         centre = s.to_root(bx + bw // 2, by + bh // 2)
 

@@ -16,11 +16,14 @@ from harness import CLIENT_WIDTH, Session, TestFailure, wait_until
 BACKGROUND = (0x30, 0x50, 0x70)  # weston's
 PARK_AREA = 48  # the bottom-left corner, where the pointer waits between actions
 PARK_POINT = (4, 1020)
+# Keys do not repeat: a key held down until the program has answered must not type twice.
 WESTON_INI = """[core]
 idle-time=0
 [shell]
 panel-position=none
 background-color=0xff305070
+[keyboard]
+repeat-delay=60000
 """
 
 
