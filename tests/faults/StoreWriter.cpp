@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Writes through the settings store for the fault tests: records in a loop, or one setting.
 //
-//   zndr-store-writer loop <tag> <first>       records first, first+1, ... until killed
+//   zndr-store-writer loop <tag> <first>       prints "ready", then records first, first+1, ... until killed
 //   zndr-store-writer count <tag> <first> <n>  n records, then exits
 //   zndr-store-writer mouse <n>                "MouseSet" n times, ending with "Right"
 //   zndr-store-writer save <key> <value>       one setting; exit status 2 on a failure
@@ -37,6 +37,9 @@ int main(int argc, char *argv[])
     const QString mode = args.value(0);
     try {
         if (mode == QLatin1String("loop") && args.size() == 3) {
+            // Started: a caller times its kill from here, whatever the start-up took.
+            std::puts("ready");
+            std::fflush(stdout);
             for (qint64 record = args.at(2).toLongLong();; ++record)
                 saveRecord(args.at(1), record);
         } else if (mode == QLatin1String("count") && args.size() == 4) {

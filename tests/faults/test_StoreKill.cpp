@@ -105,8 +105,11 @@ void TestStoreKill::killedWriterLeavesOldOrNewPair()
         QProcess writer;
         writer.start(QStringLiteral(STORE_WRITER), {QStringLiteral("loop"), tag, QString::number(last.record + 1)});
         QVERIFY(writer.waitForStarted());
-        // From before its first write to many writes in.
-        QThread::msleep(QRandomGenerator::global()->bounded(1, 150));
+        // From before its first write to many writes in, counted from its start-up's end: a
+        // loaded machine, or a sanitizer, took the whole window for the start-up.
+        while (!writer.canReadLine())
+            QVERIFY2(writer.waitForReadyRead(30000), "the writer never said it was ready");
+        QThread::msleep(QRandomGenerator::global()->bounded(0, 150));
         writer.kill();
         QVERIFY(writer.waitForFinished());
         QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
