@@ -109,7 +109,8 @@ void TestStoreKill::killedWriterLeavesOldOrNewPair()
         // loaded machine, or a sanitizer, took the whole window for the start-up.
         while (!writer.canReadLine())
             QVERIFY2(writer.waitForReadyRead(30000), "the writer never said it was ready");
-        QThread::msleep(QRandomGenerator::global()->bounded(0, 150));
+        // One kill in four comes at once, mostly before the first write has landed.
+        QThread::msleep(trial % 4 == 0 ? 0 : QRandomGenerator::global()->bounded(1, 150));
         writer.kill();
         QVERIFY(writer.waitForFinished());
         QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
