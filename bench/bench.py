@@ -351,10 +351,14 @@ def latency_pass(opts, releases, period_us, block):
             "turns": releases // block, "pinned": cpus is not None}
 
 
-def latency(opts, releases):
+# Turns of 10 releases, at 10/s and back to back (the next release as soon as the last showed).
+LATENCY_PASSES = {"10/s": (100000, 10), "full speed": (0, 10)}
+
+
+def latency(opts, releases, labels=tuple(LATENCY_PASSES)):
     result = {}
-    # Turns of 10 releases, at 10/s and back to back (the next release as soon as the last showed).
-    for label, period_us, block in (("10/s", 100000, 10), ("full speed", 0, 10)):
+    for label in labels:
+        period_us, block = LATENCY_PASSES[label]
         r = latency_pass(opts, releases, period_us, block)
         g, ref, b = r["game"], r["reference"], r["reference B"]
 
@@ -643,6 +647,8 @@ def main():
     parser.add_argument("--games", type=int, default=5, help="games for the clock figures")
     parts = ["frame", "startup", "large", "latency", "instructions", "idle-instructions", "endgame", "handler", "clock", "clicks", "idle"]
     parser.add_argument("--only", action="append", choices=parts)
+    parser.add_argument("--latency-pass", action="append", choices=list(LATENCY_PASSES),
+                        help="only these latency passes (default: both)")
     args = parser.parse_args()
     bindir = os.path.join(os.path.abspath(args.build), "bin")
     only = set(args.only or parts)
@@ -679,7 +685,7 @@ def main():
                            f"peak memory {ratio_text(h['ratio'], h['interval'])})",
                          f"≤ {TARGET_STARTUP}", within(f["ratio"], f["interval"], TARGET_STARTUP)))
         if "latency" in only:
-            lat = latency(opts, args.releases)
+            lat = latency(opts, args.releases, args.latency_pass or tuple(LATENCY_PASSES))
             for label, r in lat.items():
                 g, ref = r["game"], r["reference"]
                 lost = r["lost"]
