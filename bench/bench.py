@@ -355,7 +355,7 @@ def latency_pass(opts, releases, period_us, block):
 LATENCY_PASSES = {"10/s": (100000, 10), "full speed": (0, 10)}
 
 
-def latency(opts, releases, labels=tuple(LATENCY_PASSES)):
+def latency(opts, releases, labels):
     result = {}
     for label in labels:
         period_us, block = LATENCY_PASSES[label]
@@ -685,7 +685,7 @@ def main():
                            f"peak memory {ratio_text(h['ratio'], h['interval'])})",
                          f"≤ {TARGET_STARTUP}", within(f["ratio"], f["interval"], TARGET_STARTUP)))
         if "latency" in only:
-            lat = latency(opts, args.releases, args.latency_pass or tuple(LATENCY_PASSES))
+            lat = latency(opts, args.releases, args.latency_pass or LATENCY_PASSES)
             for label, r in lat.items():
                 g, ref = r["game"], r["reference"]
                 lost = r["lost"]
