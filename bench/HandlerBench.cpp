@@ -2,7 +2,7 @@
 // The cost of one counted release: the handler reads the button choice from the settings file
 // and updates the count display. An empty handler of the same shape is the floor.
 // countedRelease/LOW/HIGH/STORE keeps the count within LOW..HIGH (one, two or three digits)
-// with the small store (0) or the large one (1) that --large-store=FILE names.
+// with the small store (0), the large one (1) that --large-store=FILE names, or none yet (2).
 #include "BenchHome.h"
 #include "ClickButton.h"
 #include "Form1.h"
@@ -70,12 +70,12 @@ void countFrom(qint64 low)
 void countedRelease(benchmark::State &state)
 {
     const qint64 low = state.range(0), high = state.range(1);
-    const bool large = state.range(2) != 0;
+    const bool large = state.range(2) == 1, none = state.range(2) == 2;
     if (large && largeStore.isEmpty()) {
         state.SkipWithError("no --large-store=FILE given");
         return;
     }
-    if (!useStore(large ? largeStore : smallStore)) {
+    if (none ? QFile::exists(storePath) && !QFile::remove(storePath) : !useStore(large ? largeStore : smallStore)) {
         state.SkipWithError("cannot write the store");
         return;
     }
@@ -92,11 +92,15 @@ void countedRelease(benchmark::State &state)
     // A release that was not counted would measure the early return instead.
     if (calls > 0 && form->ClickCount.value() != low + (calls - 1) % (high - low + 1))
         state.SkipWithError("the releases were not counted");
-    state.counters["store_bytes"] = double(large ? largeStore.size() : smallStore.size());
+    state.counters["store_bytes"] = none ? 0.0 : double(large ? largeStore.size() : smallStore.size());
 }
 
 void releaseEventThroughTheButton(benchmark::State &state)
 {
+    if (!useStore(smallStore)) {
+        state.SkipWithError("cannot write the store");
+        return;
+    }
     form->Command1->setEnabled(true);
     form->ClickCount.reset();
     const QPointF at(10, 10);
@@ -120,7 +124,8 @@ BENCHMARK(countedRelease)
     ->Args({1, 9, 1})
     ->Args({10, 99, 1})
     ->Args({100, 999, 1})
-    ->ArgNames({"low", "high", "large"});
+    ->Args({1, 9, 2})
+    ->ArgNames({"low", "high", "store"});
 BENCHMARK(releaseEventThroughTheButton);
 
 int main(int argc, char *argv[])

@@ -733,14 +733,15 @@ def main():
                          f"≤ {TARGET_LAST_TICK_MS:g} ms", within(statistics.median(late), bounds, TARGET_LAST_TICK_MS)))
         if "handler" in only:
             h = handler_cost(opts)
-            cases = [(f"countedRelease/low:{lo}/high:{hi}/large:{large}", f"{lo}–{hi}{' 1 MB' if large else ''}")
-                     for large in (0, 1) for lo, hi in ((1, 9), (10, 99), (100, 999))]
+            cases = [(f"countedRelease/low:{lo}/high:{hi}/store:{store}", f"{lo}–{hi}{' 1 MB' if store else ''}")
+                     for store in (0, 1) for lo, hi in ((1, 9), (10, 99), (100, 999))]
             values = [h.get(name, float("nan")) for name, _ in cases]
             spread = max(values) / min(values) - 1.0
             rows.append(("release handler Command1_MouseUp per counted release, by count and store "
                          "(median of 11)",
                          "; ".join(f"{label}: {v:.2f} µs" for (_, label), v in zip(cases, values))
-                         + f"; spread {spread * 100:.1f}% (empty handler "
+                         + f"; spread {spread * 100:.1f}% (no store yet, 1–9: "
+                           f"{h.get('countedRelease/low:1/high:9/store:2', float('nan')):.2f} µs; empty handler "
                            f"{h.get('emptyHandlerFloor', float('nan')) * 1000:.1f} ns; whole release event "
                            f"via the button {h.get('releaseEventThroughTheButton', float('nan')):.2f} µs)",
                          f"flat within {TARGET_HANDLER_SPREAD * 100:.0f}%", verdict(spread <= TARGET_HANDLER_SPREAD)))
