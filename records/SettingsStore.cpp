@@ -203,7 +203,11 @@ QString SettingsStore::GetSetting(const QString &appName, const QString &section
         return QString();
     const Location &where = location(appName);
     struct stat status = {};
-    const bool found = ::stat(where.encoded.constData(), &status) == 0 && S_ISREG(status.st_mode);
+    const int statResult = ::stat(where.encoded.constData(), &status);
+    // Nothing stored yet: a new player's releases cost one stat, as with a store.
+    if (statResult != 0 && errno == ENOENT)
+        return QString();
+    const bool found = statResult == 0 && S_ISREG(status.st_mode);
     const std::pair<QString, QString> name{section, key};
     const bool current = found && g_snapshot.path == where.path && sameStatus(status, g_snapshot.status);
     if (const auto kept = g_snapshot.texts.constFind(name); current && kept != g_snapshot.texts.cend())
