@@ -76,7 +76,7 @@ void countedRelease(benchmark::State &state)
         return;
     }
     if (none ? QFile::exists(storePath) && !QFile::remove(storePath) : !useStore(large ? largeStore : smallStore)) {
-        state.SkipWithError("cannot write the store");
+        state.SkipWithError(none ? "cannot remove the store" : "cannot write the store");
         return;
     }
     countFrom(low);
