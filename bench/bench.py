@@ -91,6 +91,15 @@ def within(value, bounds, target):
     return "unresolved (interval spans the target)"
 
 
+def both_within(first, second):
+    """Against two copies of the reference: met or MISSED only when both say so."""
+    if first == second:
+        return first
+    if {first, second} == {"met", "MISSED"}:
+        return "unresolved (the two copies of the reference disagree)"
+    return "unresolved (interval spans the target)"
+
+
 def ratio_text(value, bounds):
     return f"{value:.3f} [{bounds[0]:.3f}–{bounds[1]:.3f}]"
 
@@ -285,6 +294,38 @@ def latency_cpus():
     return cpus[:6] if len(cpus) >= 6 else None
 
 
+# The orders in which the three programs start, one a game in turn. The program started last
+# showed its releases 8 to 10% sooner than the others at full speed, through a whole pass of one
+# process each, so every program starts afresh every game, and each is the last as often.
+START_ORDERS = list(itertools.permutations(range(3)))
+
+
+def restart_programs(opts, s, refs, order):
+    """Ends the game and the two references and starts them again in the given order (0 the
+    game, 1 and 2 the references); returns their pids and windows in program order."""
+    for proc in [s.program] + refs:
+        if proc is not None and proc.poll() is None:
+            proc.terminate()
+            proc.wait(timeout=10)
+    s.program = None
+    windows = [None, None, None]
+
+    def window_of(proc, what):
+        return wait_until(lambda: [int(w) for w in s.run(
+            ["xdotool", "search", "--onlyvisible", "--pid", str(proc.pid)], check=False).split()], 20, what=what)[0]
+    for i in order:
+        if i == 0:
+            s.spawn_program()
+            s.window = windows[0] = window_of(s.program, "the game window")
+            # The window moves once more when the frame is known; play starts once it has.
+            wait_until(s._digits_painted, 10, what="the first paint of the main window")
+        else:
+            refs[i - 1] = s.spawn(reference_program(opts, "--enabled", "--at", ("0,0", "740,0")[i - 1]),
+                                  env=s.program_env(), cwd=s.tmp)
+            windows[i] = window_of(refs[i - 1], "a reference window")
+    return [s.program.pid] + [p.pid for p in refs], windows
+
+
 def latency_pass(opts, releases, period_us, block):
     """Releases on the game's Command1 during real games and on two references' enabled buttons
     beside it, taking turns, so that all meet the same load of the machine; the second reference
@@ -293,7 +334,8 @@ def latency_pass(opts, releases, period_us, block):
 
     With six CPUs or more, every program has a CPU of its own, and the three programs trade
     their CPUs from one game to the next: which CPU a program ran on moved its figure by a few
-    per cent, for the scheduler's choices and for the CPUs themselves (see RESULTS.md)."""
+    per cent, for the scheduler's choices and for the CPUs themselves (see RESULTS.md). The three
+    also start afresh every game, in each order in turn."""
     lat = {0: [], 1: [], 2: []}
     per_game = []  # the same releases, game by game: the unit that the intervals resample
     cpus = latency_cpus()
@@ -301,21 +343,15 @@ def latency_pass(opts, releases, period_us, block):
     games = 0
     turn = 0  # each game's run goes on with the order of turns where the last one stopped
     with Session(opts, "bench-latency", settings=STORE) as s:
-        ref_windows = []
-        for at in ("0,0", "740,0"):
-            ref = s.spawn(reference_program(opts, "--enabled", "--at", at), env=s.program_env(), cwd=s.tmp)
-            ref_windows.append(wait_until(lambda: [int(w) for w in s.run(
-                ["xdotool", "search", "--onlyvisible", "--pid", str(ref.pid)], check=False).split()],
-                20, what="a reference window")[0])
-        targets = [latency_target(s, s.window)] + [latency_target(s, w) for w in ref_windows]
-        programs = [s.program.pid] + [p.pid for p in s.procs if p.args[:2] == reference_program(opts)[:2]]
-        check(len(programs) == 3, "latency: the game and two references")
         if cpus:
             for proc in s.procs:
                 if proc.args[0] in ("Xvfb", "openbox"):
                     pin(proc.pid, cpus[0] if proc.args[0] == "Xvfb" else cpus[1])
+        refs = [None, None]
         while min(len(x) for x in lat.values()) < releases:
             check(games < max(60, releases // 10), f"latency: only {len(lat[0])} game releases shown after {games} games")
+            programs, windows = restart_programs(opts, s, refs, START_ORDERS[games % len(START_ORDERS)])
+            targets = [latency_target(s, w) for w in windows]
             g = Game(s)
             g.start()
             play = g.wait_play()
@@ -378,6 +414,8 @@ def latency(opts, releases, labels):
         for name, stat in (("median", median_ratio), ("p99", p99_ratio)):
             r[name] = stat(g, ref)
             r[name + "_interval"] = interval(over_games(stat, 0, 1), r["per_game"], paired=True)
+            r[name + "_b"] = stat(g, b)
+            r[name + "_b_interval"] = interval(over_games(stat, 0, 2), r["per_game"], paired=True)
             r[name + "_aa"] = stat(b, ref)
             r[name + "_aa_interval"] = interval(over_games(stat, 2, 1), r["per_game"], paired=True)
         result[label] = r
@@ -696,10 +734,13 @@ def main():
                                  f"(game / reference, {len(g)} / {len(ref)} releases in turns of 10 over {r['games']} games, the intervals resampling games"
                                  + (", each program on a CPU of its own, the CPUs traded every game)" if r["pinned"] else ")"),
                                  f"{ratio_text(r[name], r[name + '_interval'])} ({stat(g):.2f} / {stat(ref):.2f} ms; "
+                                 f"game / second reference {ratio_text(r[name + '_b'], r[name + '_b_interval'])}; "
                                  f"second reference / reference {ratio_text(r[name + '_aa'], r[name + '_aa_interval'])})"
                                  + (f"; {lost} releases never shown" if lost else ""),
-                                 f"≤ {target}",
-                                 within(r[name], r[name + "_interval"], target) if complete else verdict(False)))
+                                 f"≤ {target}, against each copy",
+                                 both_within(within(r[name], r[name + "_interval"], target),
+                                             within(r[name + "_b"], r[name + "_b_interval"], target))
+                                 if complete else verdict(False)))
         if "instructions" in only:
             ir = instructions_per_click(opts, args.clicks)
             g, r = ir["game"], ir["reference"]
