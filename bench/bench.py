@@ -40,7 +40,7 @@ SETTLE_MS = 1000  # after the first complete frame, before peak memory is read
 PLAY_CLICK_MS = 8500  # the share of the 10 s play window a latency run uses
 CLICK_MS = 9000  # the throughput clicker's share of the play window
 MIN_RELEASES = 20000
-LATENCY_GAMES = 24  # at least, so that the intervals resample enough games, and whole rounds of the CPUs
+LATENCY_GAMES = 24  # at least, so that the intervals resample enough games, and whole rounds of the CPUs and start orders
 MAX_GAMES = 12
 IDLE_S = 10.0
 
@@ -326,7 +326,7 @@ def restart_programs(opts, s, refs, order):
     return [s.program.pid] + [p.pid for p in refs], windows
 
 
-def latency_pass(opts, releases, period_us, block):
+def latency_pass(opts, releases, period_us, block, min_games=LATENCY_GAMES):
     """Releases on the game's Command1 during real games and on two references' enabled buttons
     beside it, taking turns, so that all meet the same load of the machine; the second reference
     shows how finely the method sees. A game's play window holds a few hundred releases at most,
@@ -349,7 +349,7 @@ def latency_pass(opts, releases, period_us, block):
                     pin(proc.pid, cpus[0] if proc.args[0] == "Xvfb" else cpus[1])
         refs = [None, None]
         while min(len(x) for x in lat.values()) < releases:
-            check(games < max(60, releases // 10), f"latency: only {len(lat[0])} game releases shown after {games} games")
+            check(games < max(60, releases // 10, 2 * min_games), f"latency: only {len(lat[0])} game releases shown after {games} games")
             programs, windows = restart_programs(opts, s, refs, START_ORDERS[games % len(START_ORDERS)])
             targets = [latency_target(s, w) for w in windows]
             g = Game(s)
@@ -363,7 +363,7 @@ def latency_pass(opts, releases, period_us, block):
                     pin(pid, cpus[2 + (i + games) % 3])
                 meter = ["taskset", "-c", str(cpus[1])]
             max_ms = int(PLAY_CLICK_MS - (time.monotonic() - play) * 1000)
-            this_game = min(left, 990, -(-releases // LATENCY_GAMES))
+            this_game = min(left, 990, -(-releases // min_games))
             out = s.run(meter + program(opts, "zndr_bench_latency", str(this_game), str(period_us), str(block),
                                         str(max_ms), str(turn), *targets), timeout=max_ms / 1000 + 60)
             shown = {0: [], 1: [], 2: []}
@@ -391,11 +391,11 @@ def latency_pass(opts, releases, period_us, block):
 LATENCY_PASSES = {"10/s": (100000, 10), "full speed": (0, 10)}
 
 
-def latency(opts, releases, labels):
+def latency(opts, releases, labels, min_games=LATENCY_GAMES):
     result = {}
     for label in labels:
         period_us, block = LATENCY_PASSES[label]
-        r = latency_pass(opts, releases, period_us, block)
+        r = latency_pass(opts, releases, period_us, block, min_games)
         g, ref, b = r["game"], r["reference"], r["reference B"]
 
         def median_ratio(x, y):
@@ -687,7 +687,11 @@ def main():
     parser.add_argument("--only", action="append", choices=parts)
     parser.add_argument("--latency-pass", action="append", choices=list(LATENCY_PASSES),
                         help="only these latency passes (default: both)")
+    parser.add_argument("--latency-games", type=int, default=LATENCY_GAMES,
+                        help="games a latency pass spreads its releases over, at least (a multiple of 6)")
     args = parser.parse_args()
+    if args.latency_games < LATENCY_GAMES or args.latency_games % 6:
+        parser.error(f"--latency-games must be a multiple of 6 and at least {LATENCY_GAMES}")
     bindir = os.path.join(os.path.abspath(args.build), "bin")
     only = set(args.only or parts)
     rows = []
@@ -723,7 +727,7 @@ def main():
                            f"peak memory {ratio_text(h['ratio'], h['interval'])})",
                          f"≤ {TARGET_STARTUP}", within(f["ratio"], f["interval"], TARGET_STARTUP)))
         if "latency" in only:
-            lat = latency(opts, args.releases, args.latency_pass or LATENCY_PASSES)
+            lat = latency(opts, args.releases, args.latency_pass or LATENCY_PASSES, args.latency_games)
             for label, r in lat.items():
                 g, ref = r["game"], r["reference"]
                 lost = r["lost"]
