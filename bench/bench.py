@@ -337,6 +337,7 @@ def latency_pass(opts, releases, period_us, block, min_games=LATENCY_GAMES):
     per cent, for the scheduler's choices and for the CPUs themselves (see RESULTS.md). The three
     also start afresh every game, in each order in turn."""
     lat = {0: [], 1: [], 2: []}
+    firsts = {0: [], 1: [], 2: []}  # each program's first release of a game, in a process just started
     per_game = []  # the same releases, game by game: the unit that the intervals resample
     cpus = latency_cpus()
     lost = 0
@@ -364,9 +365,11 @@ def latency_pass(opts, releases, period_us, block, min_games=LATENCY_GAMES):
                 meter = ["taskset", "-c", str(cpus[1])]
             max_ms = int(PLAY_CLICK_MS - (time.monotonic() - play) * 1000)
             this_game = min(left, 990, -(-releases // min_games))
-            out = s.run(meter + program(opts, "zndr_bench_latency", str(this_game), str(period_us), str(block),
+            # One release more each: the first, in a process just started, is counted apart.
+            out = s.run(meter + program(opts, "zndr_bench_latency", str(this_game + 1), str(period_us), str(block),
                                         str(max_ms), str(turn), *targets), timeout=max_ms / 1000 + 60)
             shown = {0: [], 1: [], 2: []}
+            first = {}
             for line in out.splitlines():
                 parts = line.split()
                 if parts[:1] == ["done"]:
@@ -374,16 +377,22 @@ def latency_pass(opts, releases, period_us, block, min_games=LATENCY_GAMES):
                 if parts[:1] == ["release"]:
                     if parts[3] == "lost":
                         lost += 1
+                    elif parts[2] == "1":
+                        first[int(parts[1])] = float(parts[3]) / 1000.0
                     else:
                         shown[int(parts[1])].append(float(parts[3]) / 1000.0)
             for i, values in shown.items():
                 lat[i] += values
                 log(f"latency game {games} {('game', 'reference', 'reference B')[i]}: {' '.join(f'{x:g}' for x in values)}")
+            for i, value in first.items():
+                firsts[i].append(value)
+            log(f"latency game {games} first releases: {' '.join(f'{i}:{v:g}' for i, v in sorted(first.items()))}")
             per_game.append(shown)
             games += 1
             # The game ends 10 s after play began; then the next one can start.
             time.sleep(max(0.0, play + 11.0 - time.monotonic()))
-    return {"game": lat[0], "reference": lat[1], "reference B": lat[2], "per_game": per_game, "lost": lost, "games": games,
+    return {"game": lat[0], "reference": lat[1], "reference B": lat[2], "per_game": per_game, "firsts": firsts,
+            "lost": lost, "games": games,
             "turns": releases // block, "pinned": cpus is not None}
 
 
@@ -739,7 +748,9 @@ def main():
                                  + (", each program on a CPU of its own, the CPUs traded every game)" if r["pinned"] else ")"),
                                  f"{ratio_text(r[name], r[name + '_interval'])} ({stat(g):.2f} / {stat(ref):.2f} ms; "
                                  f"game / second reference {ratio_text(r[name + '_b'], r[name + '_b_interval'])}; "
-                                 f"second reference / reference {ratio_text(r[name + '_aa'], r[name + '_aa_interval'])})"
+                                 f"second reference / reference {ratio_text(r[name + '_aa'], r[name + '_aa_interval'])}; "
+                                 "apart from these, the first release of each program in each game, just started: medians "
+                                 + " / ".join(f"{statistics.median(r['firsts'][i]):.2f}" for i in range(3)) + " ms)"
                                  + (f"; {lost} releases never shown" if lost else ""),
                                  f"≤ {target}, against each copy",
                                  both_within(within(r[name], r[name + "_interval"], target),
