@@ -295,7 +295,7 @@ def latency_cpus():
 
 
 # The orders in which the three programs start, one a game in turn. The program started last
-# showed its releases 8 to 10% sooner than the others at full speed, through a whole pass of one
+# showed its releases 7 to 10% sooner than the others at full speed, through a whole pass of one
 # process each, so every program starts afresh every game, and each is the last as often.
 START_ORDERS = list(itertools.permutations(range(3)))
 
