@@ -294,6 +294,13 @@ def latency_cpus():
     return cpus[:6] if len(cpus) >= 6 else None
 
 
+def window_of(s, proc, what, timeout=20, interval=0.05):
+    """The first visible window of a process on the session's display, once it has one."""
+    return wait_until(lambda: [int(w) for w in s.run(
+        ["xdotool", "search", "--onlyvisible", "--pid", str(proc.pid)], check=False).split()],
+        timeout, interval=interval, what=what)[0]
+
+
 # The orders in which the three programs start, one a game in turn. The program started last
 # showed its releases 7 to 10% sooner than the others at full speed, through a whole pass of one
 # process each, so every program starts afresh every game, and each is the last as often.
@@ -309,20 +316,16 @@ def restart_programs(opts, s, refs, order):
             proc.wait(timeout=10)
     s.program = None
     windows = [None, None, None]
-
-    def window_of(proc, what):
-        return wait_until(lambda: [int(w) for w in s.run(
-            ["xdotool", "search", "--onlyvisible", "--pid", str(proc.pid)], check=False).split()], 20, what=what)[0]
     for i in order:
         if i == 0:
             s.spawn_program()
-            s.window = windows[0] = window_of(s.program, "the game window")
+            s.window = windows[0] = window_of(s, s.program, "the game window")
             # The window moves once more when the frame is known; play starts once it has.
             wait_until(s._digits_painted, 10, what="the first paint of the main window")
         else:
             refs[i - 1] = s.spawn(reference_program(opts, "--enabled", "--at", ("0,0", "740,0")[i - 1]),
                                   env=s.program_env(), cwd=s.tmp)
-            windows[i] = window_of(refs[i - 1], "a reference window")
+            windows[i] = window_of(s, refs[i - 1], "a reference window")
     return [s.program.pid] + [p.pid for p in refs], windows
 
 
@@ -519,9 +522,7 @@ def callgrind_run(opts, name, argv, clicks, out):
         s.program = s.spawn(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", *argv],
                             env=s.program_env(), cwd=s.tmp, stdout=open(s.program_log, "wb"),
                             stderr=subprocess.STDOUT)
-        s.window = wait_until(lambda: [int(w) for w in s.run(["xdotool", "search", "--onlyvisible", "--pid",
-                                                              str(s.program.pid)], check=False).split()],
-                              120, interval=0.2, what=f"the {name} window under callgrind")[0]
+        s.window = window_of(s, s.program, f"the {name} window under callgrind", timeout=120, interval=0.2)
         wait_until(s._digits_painted, 120, interval=0.2, what=f"the {name} window's first paint")
         bx, by, bw, bh = BUTTON_RECT
         button = s.to_root(bx + bw // 2, by + bh // 2)
