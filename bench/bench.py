@@ -329,7 +329,7 @@ def restart_programs(opts, s, refs, order):
     return [s.program.pid] + [p.pid for p in refs], windows
 
 
-def latency_pass(opts, releases, period_us, block, min_games=LATENCY_GAMES):
+def latency_pass(opts, releases, period_us, block, min_games):
     """Releases on the game's Command1 during real games and on two references' enabled buttons
     beside it, taking turns, so that all meet the same load of the machine; the second reference
     shows how finely the method sees. A game's play window holds a few hundred releases at most,
@@ -403,7 +403,7 @@ def latency_pass(opts, releases, period_us, block, min_games=LATENCY_GAMES):
 LATENCY_PASSES = {"10/s": (100000, 10), "full speed": (0, 10)}
 
 
-def latency(opts, releases, labels, min_games=LATENCY_GAMES):
+def latency(opts, releases, labels, min_games):
     result = {}
     for label in labels:
         period_us, block = LATENCY_PASSES[label]
